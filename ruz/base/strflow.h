@@ -38,10 +38,10 @@ public:
         return true;
     }
     // Taken from the position in the string: an empty string is always at
-    // its start.
+    // its start, and so is a flow that stands before the first unit.
     bool isAtStart() const override {
         if (!isOpen()) return false;
-        return string_->length() == 0 || iterator_->position() == 1;
+        return string_->length() == 0 || iterator_->position() <= 1;
     }
     char read8() override {
         if constexpr (std::is_same_v<T, char>) return nextUnit();
@@ -59,6 +59,10 @@ public:
 private:
     T nextUnit() {
         if (!isOpen()) raiseIO(SourceFile::strflow, IOException::NotOpen);
+        // An iterator made or rewound over an empty string stands before the
+        // first unit and would stay there; units appended since are read
+        // from the first.
+        if (iterator_->position() == 0) iterator_->first();
         const T* unit = iterator_->next();
         if (unit == nullptr) raiseIO(SourceFile::strflow, IOException::EndOfFlow);
         return *unit;

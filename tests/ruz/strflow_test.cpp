@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "flow_test_support.h"
@@ -126,6 +127,35 @@ TYPED_TEST(StringIFlowTest, UnitsAppendedAfterTheEndAreReadNext) {
     EXPECT_EQ(drainByUnits<T>(flow), unitsOf<T>("ab"));
     s.append(T('c'));
     EXPECT_EQ(readOne<T>(flow), T('c'));
+}
+
+// A flow that met the end of an empty string, whether it was made over one or
+// rewound after the string was cleared, reads the units appended later, and
+// counts as at its start until it has read one.
+TYPED_TEST(StringIFlowTest, UnitsAppendedToAnEmptyStringAreReadNext) {
+    using T = TypeParam;
+    String<T> madeEmpty;
+    StringIFlow<T> overEmpty(&madeEmpty);
+    String<T> cleared = stringOf<T>("xy");
+    StringIFlow<T> rewoundOverEmpty(&cleared);
+    readOne<T>(rewoundOverEmpty);
+    cleared.clear();
+    ASSERT_TRUE(rewoundOverEmpty.rewind());
+
+    for (auto [s, flow] : {std::pair{&madeEmpty, &overEmpty}, std::pair{&cleared, &rewoundOverEmpty}}) {
+        EXPECT_TRUE(raises(SourceFile::strflow, IOException::EndOfFlow, [&] { readOne<T>(*flow); }));
+        s->append(T('a'));
+        s->append(T('b'));
+        EXPECT_TRUE(flow->isAtStart());
+        EXPECT_EQ(readOne<T>(*flow), T('a'));
+        EXPECT_FALSE(flow->isAtStart());
+        EXPECT_EQ(readOne<T>(*flow), T('b'));
+        EXPECT_TRUE(raises(SourceFile::strflow, IOException::EndOfFlow, [&] { readOne<T>(*flow); }));
+        s->append(T('c'));
+        EXPECT_EQ(readOne<T>(*flow), T('c'));
+        EXPECT_TRUE(flow->rewind());
+        EXPECT_EQ(drainByUnits<T>(*flow), unitsOf<T>("abc"));
+    }
 }
 
 TYPED_TEST(StringIFlowTest, CloseLeavesTheStringForAnotherFlow) {
