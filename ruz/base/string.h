@@ -209,23 +209,27 @@ private:
         if (n != 0) std::memmove(dest, src, bytes(n));
     }
 
-    // A block of exactly `units` units (one byte when that is zero).
+    // A block of exactly `units` units (one byte when that is zero). The
+    // capacity is the block's size in bytes, so the one byte of an empty
+    // block holds one 8-bit unit.
     void allocate(unsigned units) {
         const std::size_t size = blockBytes(units);
         block_ = static_cast<T*>(std::malloc(size));
         if (block_ == nullptr) throw std::bad_alloc();
-        capacityBytes_ = static_cast<unsigned>(units * sizeof(T));
+        capacityBytes_ = static_cast<unsigned>(size);
     }
 
     // Enlarges the block to exactly `units` units when it holds fewer.
     void reserve(unsigned units) {
         if (units <= capacity()) return;
-        T* grown = static_cast<T*>(std::realloc(block_, blockBytes(units)));
+        const std::size_t size = blockBytes(units);
+        T* grown = static_cast<T*>(std::realloc(block_, size));
         if (grown == nullptr) throw std::bad_alloc();
         block_ = grown;
-        capacityBytes_ = static_cast<unsigned>(units * sizeof(T));
+        capacityBytes_ = static_cast<unsigned>(size);
     }
 
+    // Bytes of a block of `units` units; a block is never empty.
     static std::size_t blockBytes(unsigned units) {
         if (units > std::numeric_limits<unsigned>::max() / sizeof(T)) throw std::bad_alloc();
         return units == 0 ? 1 : bytes(units);

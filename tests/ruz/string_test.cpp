@@ -64,9 +64,30 @@ TYPED_TEST(StringTest, ConstructorsSizeTheBlockExactly) {
 
     String<TypeParam> empty(five.data(), 0);
     EXPECT_EQ(empty.length(), 0u);
-    EXPECT_EQ(empty.capacity(), 0u);
     empty.append(TypeParam('q'));
     EXPECT_EQ(contentOf(empty), this->u("q"));
+}
+
+// An empty text gets a block of one byte, which holds one 8-bit unit, so that
+// the first append needs no reallocation, and no wider unit.
+TYPED_TEST(StringTest, EmptyTextsGetAOneByteBlock) {
+    const bool oneUnitFits = sizeof(TypeParam) == 1;
+    const std::vector<TypeParam> some = this->u("vw");
+    String<TypeParam> counted(some.data(), 0);
+    String<TypeParam> zeroTerminated(text<TypeParam>("").data());
+    for (String<TypeParam>* s : {&counted, &zeroTerminated}) {
+        EXPECT_EQ(s->length(), 0u);
+        EXPECT_EQ(s->capacity(), oneUnitFits ? 1u : 0u);
+        const TypeParam* block = s->data();
+        s->append(TypeParam('a'));
+        EXPECT_EQ(s->capacity(), 1u);
+        if (oneUnitFits) {
+            EXPECT_EQ(s->data(), block) << "the block was reallocated";
+        }
+        s->append(TypeParam('b'));
+        EXPECT_EQ(s->capacity(), 2u);
+        EXPECT_EQ(contentOf(*s), this->u("ab"));
+    }
 }
 
 TYPED_TEST(StringTest, NullSourcesGiveTheDefaultString) {
