@@ -1,8 +1,8 @@
 package quorvel.rvx.v3;
 
 /**
- * Options of a text extraction, handed to the engine with every text,
- * property and stream call of {@link RVXnativeV3}. The names are at most 255 bytes
+ * Options of a text extraction, handed to the engine with every text and
+ * property call of {@link RVXnativeV3}. The names are at most 255 bytes
  * long; null stands for an empty name. Only the low 32 bits of the long
  * values and the low 16 bits of {@code Csv_c} reach the engine.
  */
