@@ -8,6 +8,7 @@
 #include "bridge/engine.h"
 #include "bridge/field_caches.h"
 #include "bridge/frame.h"
+#include "bridge/modified_utf8.h"
 
 namespace rvx {
 namespace {
@@ -97,112 +98,6 @@ PropertyCache& propertyCacheV4() {
     return cache;
 }
 
-// The shape of a UTF-8 sequence by its lead byte.
-struct SequenceShape {
-    std::size_t length;     // 0: the byte starts no valid sequence
-    char32_t leadBits;      // the code point bits the lead byte carries
-    char32_t minimum;       // smaller values are overlong forms
-};
-
-constexpr SequenceShape shapeOf(unsigned char lead) {
-    if (lead < 0x80) {
-        return {1, lead, 0};
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return {2, lead & 0x1Fu, 0x80};
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return {3, lead & 0x0Fu, 0x800};
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return {4, lead & 0x07u, 0x10000};
-    }
-    return {0, 0, 0};
-}
-
-// Length of the valid UTF-8 sequence at text[0], and its code point; 0 when
-// the byte there does not start one (overlong forms, surrogates and values
-// above U+10FFFF are not valid).
-std::size_t decodeUtf8(std::string_view text, char32_t& codePoint) {
-    const SequenceShape shape = shapeOf(static_cast<unsigned char>(text[0]));
-    if (shape.length == 0 || text.size() < shape.length) {
-        return 0;
-    }
-    codePoint = shape.leadBits;
-    for (std::size_t i = 1; i < shape.length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) != 0x80) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (byte & 0x3Fu);
-    }
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    return codePoint < shape.minimum || surrogate || codePoint > 0x10FFFF ? 0 : shape.length;
-}
-
-// Modified UTF-8 of one slot's text, NUL-terminated, in storage of its own:
-// each input byte yields at most three output bytes, and no allocation can
-// fail in the middle of a JNI call.
-class ModifiedUtf8Text {
-public:
-    ModifiedUtf8Text() { bytes_[0] = '\0'; }
-
-    void append(std::string_view bytes) {
-        std::memcpy(bytes_ + size_, bytes.data(), bytes.size());
-        size_ += bytes.size();
-        bytes_[size_] = '\0';
-    }
-
-    void appendThreeByteUnit(char32_t unit) {
-        const char encoded[] = {static_cast<char>(0xE0 | (unit >> 12)),
-                                static_cast<char>(0x80 | ((unit >> 6) & 0x3F)),
-                                static_cast<char>(0x80 | (unit & 0x3F))};
-        append(std::string_view(encoded, sizeof encoded));
-    }
-
-    const char* c_str() const { return bytes_; }
-
-private:
-    char bytes_[3 * kLongPropertySlot + 1];
-    std::size_t size_ = 0;
-};
-
-// Whether text can go to NewStringUTF as it is: valid UTF-8 without
-// four-byte sequences, which modified UTF-8 writes as surrogate pairs.
-bool isModifiedUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t codePoint;
-        const std::size_t length = decodeUtf8(text.substr(i), codePoint);
-        if (length == 0 || length == 4) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-// Re-encodes text (without NULs) as modified UTF-8: valid sequences keep
-// their characters, supplementary ones become surrogate pairs, and each byte
-// that does not start a valid sequence becomes U+FFFD.
-void toModifiedUtf8(std::string_view text, ModifiedUtf8Text& out) {
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t codePoint;
-        const std::size_t length = decodeUtf8(text.substr(i), codePoint);
-        if (length == 0) {
-            out.appendThreeByteUnit(0xFFFD);
-            ++i;
-        } else if (length == 4) {
-            const char32_t offset = codePoint - 0x10000;
-            out.appendThreeByteUnit(0xD800 | (offset >> 10));
-            out.appendThreeByteUnit(0xDC00 | (offset & 0x3FF));
-            i += length;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
-    }
-}
-
 // A new Java string from the bytes at a slot's start up to their NUL, or to
 // the slot's end when the slot holds no NUL.
 jstring newSlotString(JNIEnv* env, const char* slot, std::size_t slotBytes) {
@@ -212,9 +107,9 @@ jstring newSlotString(JNIEnv* env, const char* slot, std::size_t slotBytes) {
     if (end != nullptr && isModifiedUtf8(text)) {
         return env->NewStringUTF(slot);
     }
-    ModifiedUtf8Text converted;
+    char converted[kModifiedUtf8Growth * kLongPropertySlot + 1];
     toModifiedUtf8(text, converted);
-    return env->NewStringUTF(converted.c_str());
+    return env->NewStringUTF(converted);
 }
 
 // Stores the 67 strings of record into the object's fields. Returns false

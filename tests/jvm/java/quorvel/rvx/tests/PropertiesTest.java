@@ -104,15 +104,17 @@ class PropertiesTest {
                 Arguments.of(new int[] {0xF0, 0x9F, 0x98, 0x80}, "\ud83d\ude00"),
                 Arguments.of(new int[] {0x41, 0xFF, 0x42}, "A\ufffdB"),
                 Arguments.of(new int[] {0x41, 0xE2, 0x82, 0x41}, "A\ufffd\ufffdA"),
-                Arguments.of(new int[] {0xC0, 0x80}, "\ufffd\ufffd"),
-                Arguments.of(new int[] {0xED, 0xA0, 0x80}, "\ufffd\ufffd\ufffd"),
+                Arguments.of(new int[] {0x41, 0xC0, 0x80, 0x42}, "A\u0000B"),
+                Arguments.of(new int[] {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, "\ud83d\ude00"),
+                Arguments.of(new int[] {0xED, 0xA0, 0x80}, "\ud800"),
+                Arguments.of(new int[] {0xC0, 0x81}, "\ufffd\ufffd"),
                 Arguments.of(new int[] {0xF4, 0x90, 0x80, 0x80}, "\ufffd\ufffd\ufffd\ufffd"),
                 Arguments.of(new int[] {0xC3}, "\ufffd"));
     }
 
     @ParameterizedTest
     @MethodSource("slotBytes")
-    void slotBytesAreReadAsUtf8WithReplacements(int[] bytes, String expected) throws Exception {
+    void slotBytesAreReadAsModifiedUtf8WithReplacements(int[] bytes, String expected) throws Exception {
         byte[] record = new byte[PropertyCall.RECORD_BYTES];
         int author = PropertyCall.offset("author");
         for (int i = 0; i < bytes.length; i++) {
