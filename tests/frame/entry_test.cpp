@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    std::string output;
+};
+
+// While it lives, the probe programs see RVX_PROBE_FAILING_START.
+class FailingStart {
+public:
+#ifdef _WIN32
+    FailingStart() { SetEnvironmentVariableA(name, "1"); }
+    ~FailingStart() { SetEnvironmentVariableA(name, nullptr); }
+#else
+    FailingStart() { setenv(name, "1", 1); }
+    ~FailingStart() { unsetenv(name); }
+#endif
+    FailingStart(const FailingStart&) = delete;
+    FailingStart& operator=(const FailingStart&) = delete;
+
+private:
+    static constexpr const char* name = "RVX_PROBE_FAILING_START";
+};
+
+#ifdef _WIN32
+// Runs `"program" arguments` with its standard output and error in a pipe and
+// the given show command; fails the test when it does not end within a minute.
+Finished runProgram(const std::string& program, const std::string& arguments, WORD show = SW_SHOWNORMAL) {
+    Finished run;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 16)) {
+        ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
+        return run;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.wShowWindow = show;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    std::string line = "\"" + program + "\" " + arguments;
+    PROCESS_INFORMATION process{};
+    const BOOL created = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &process);
+    CloseHandle(writeEnd);
+    if (!created) {
+        ADD_FAILURE() << "cannot start " << program << ": " << GetLastError();
+        CloseHandle(readEnd);
+        return run;
+    }
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << program << " did not end within a minute";
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    run.exitCode = static_cast<int>(code);
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, block, sizeof block, &got, nullptr) && got > 0) run.output.append(block, got);
+    // The C runtime writes text mode; compare lines without carriage returns.
+    std::erase(run.output, '\r');
+    CloseHandle(readEnd);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return run;
+}
+#else
+Finished runProgram(const std::string& program, const std::string& arguments) {
+    Finished run;
+    const std::string command = "timeout 60 '" + program + "' " + arguments;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot start " << program;
+        return run;
+    }
+    char block[4096];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) run.output.append(block, got);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+#endif
+
+#ifdef _WIN32
+constexpr const char* consoleValues = "instance=module previous=null show=0 line=[(null)]\n";
+#else
+constexpr const char* consoleValues = "";
+#endif
+
+TEST(ConsoleEntry, RunsTheModulesAroundTheMainFunctionAndReturnsItsCode) {
+    const Finished run = runProgram(CONSOLE_PROBE, "alpha \"beta gamma\"");
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.output, std::string("start 1\n"
+                                      "start 5\n"
+                                      "main started=1 stopped=0\n"
+                                      "arguments [alpha] [beta gamma]\n") +
+                              consoleValues +
+                              "stop 1\n"
+                              "stop 5\n");
+}
+
+TEST(ConsoleEntry, RunsTheMainFunctionWhenAModuleFailsToStart) {
+    const FailingStart failing;
+    const Finished run = runProgram(CONSOLE_PROBE, "");
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.output, std::string("start 1 failed\n"
+                                      "main started=0 stopped=0\n"
+                                      "arguments\n") +
+                              consoleValues)
+        << "after a failed start-up, shut-down calls no module";
+}
+
+#ifdef _WIN32
+TEST(GuiEntry, StoresItsValuesAndRunsTheModulesAroundTheMainFunction) {
+    const Finished run = runProgram(GUI_PROBE, "alpha \"beta gamma\"", SW_SHOWMINNOACTIVE);
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.output, "start 1\n"
+                          "start 5\n"
+                          "main started=1 stopped=0\n"
+                          "arguments\n"
+                          "instance=module previous=null show=7 line=[alpha \"beta gamma\"]\n"
+                          "stop 1\n"
+                          "stop 5\n");
+}
+
+TEST(GuiEntry, RunsTheMainFunctionWhenAModuleFailsToStart) {
+    const FailingStart failing;
+    const Finished run = runProgram(GUI_PROBE, "x");
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.output, "start 1 failed\n"
+                          "main started=0 stopped=0\n"
+                          "arguments\n"
+                          "instance=module previous=null show=1 line=[x]\n");
+}
+#endif
+
+}  // namespace
