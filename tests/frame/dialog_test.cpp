@@ -100,13 +100,13 @@ TEST_F(ModelessDialog, RealMessagesReachTheHandlers) {
     SendMessageA(dialog.hwnd, WM_COMMAND, MAKEWPARAM(IDC_NAME, EN_CHANGE), 0);
     // A click on the button, which notifies its dialog itself.
     SendMessageA(GetDlgItem(dialog.hwnd, IDOK), BM_CLICK, 0, 0);
-    EXPECT_EQ(dialog.commands,
+    EXPECT_EQ(dialog.actions(),
               (std::vector<WPARAM>{MAKEWPARAM(IDC_NAME, EN_CHANGE), MAKEWPARAM(IDOK, BN_CLICKED)}));
 
     dialog.closeAnswer = TRUE;  // handled: the dialog manager adds nothing
     SendMessageA(dialog.hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(dialog.closes, 1);
-    EXPECT_EQ(dialog.commands.size(), 2u);
+    EXPECT_EQ(dialog.actions().size(), 2u);
     EXPECT_TRUE(IsWindow(dialog.hwnd)) << "closing is the program's decision";
 }
 
@@ -141,7 +141,7 @@ TEST_F(ModelessDialog, DialogProcAnswersFalseForAWindowOfNoListedDialog) {
     ASSERT_NE(window, nullptr);
     dialog.commandAnswer = 9;
     EXPECT_EQ(dialogProc(GetDlgItem(dialog.hwnd, IDOK), WM_COMMAND, 1, 0), FALSE);
-    EXPECT_TRUE(dialog.commands.empty());
+    EXPECT_TRUE(dialog.actions().empty());
 
     unlisted.hwnd = nullptr;  // nothing in the list owns the window now
     EXPECT_EQ(dialogProc(window, WM_CLOSE, 0, 0), FALSE);

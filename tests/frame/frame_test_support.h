@@ -39,6 +39,15 @@ public:
         return closeAnswer;
     }
 
+    // The commands besides the edit field's notes that it gained or lost the
+    // focus, which come and go with the windows of other tests.
+    std::vector<WPARAM> actions() const {
+        std::vector<WPARAM> result;
+        for (WPARAM command : commands)
+            if (HIWORD(command) != EN_SETFOCUS && HIWORD(command) != EN_KILLFOCUS) result.push_back(command);
+        return result;
+    }
+
     std::vector<unsigned> messages;
     std::vector<HWND> initWindows;
     std::vector<WPARAM> commands;

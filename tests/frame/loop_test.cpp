@@ -114,12 +114,10 @@ TEST_F(MessageLoop, TranslatesAndDispatchesWhatNoListTakes) {
 
     postKey(plain.hwnd, 'A');
     EXPECT_EQ(run(), finishedCode);
-    ASSERT_EQ(received.size(), 3u);
-    EXPECT_EQ(received[0], (Received{WM_KEYDOWN, 'A'}));
-    EXPECT_EQ(received[1].msg, static_cast<UINT>(WM_CHAR)) << "translated into a character";
-    EXPECT_EQ(received[1].wParam | 0x20, WPARAM{'a'});
-    EXPECT_EQ(received[2], (Received{WM_KEYUP, 'A'}));
-    EXPECT_TRUE(dialog.commands.empty()) << "the accelerators belong to another window";
+    // The character that translating the press posts comes after the
+    // release, which was posted already.
+    EXPECT_EQ(received, (std::vector<Received>{{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_CHAR, 'a'}}));
+    EXPECT_TRUE(dialog.actions().empty()) << "the accelerators belong to another window";
 }
 
 TEST_F(MessageLoop, AnAcceleratorTakesAKeyOfItsWindowFirst) {
@@ -138,7 +136,7 @@ TEST_F(MessageLoop, AnAcceleratorTakesAKeyOfItsWindowFirst) {
     postKey(dialog.hwnd, 'K');
     postKey(plain.hwnd, 'K');
     EXPECT_EQ(run(), finishedCode);
-    EXPECT_EQ(dialog.commands, (std::vector<WPARAM>{MAKEWPARAM(500, 1)}));
+    EXPECT_EQ(dialog.actions(), (std::vector<WPARAM>{MAKEWPARAM(500, 1)}));
     EXPECT_EQ(received, (std::vector<Received>{{WM_COMMAND, MAKEWPARAM(600, 1)}, {WM_KEYUP, 'K'}}))
         << "the press became the plain window's command; the release is dispatched";
 }
@@ -155,10 +153,82 @@ TEST_F(MessageLoop, ModelessDialogsTakeTheirKeyboardMessages) {
     // only the dialog manager makes it.
     postKey(GetDlgItem(first.hwnd, IDC_NAME), VK_ESCAPE);
     EXPECT_EQ(run(), finishedCode);
-    ASSERT_EQ(first.commands.size(), 1u);
-    EXPECT_EQ(LOWORD(first.commands[0]), IDCANCEL);
-    EXPECT_TRUE(second.commands.empty());
+    ASSERT_EQ(first.actions().size(), 1u);
+    EXPECT_EQ(LOWORD(first.actions()[0]), IDCANCEL);
+    EXPECT_TRUE(second.actions().empty());
     EXPECT_TRUE(received.empty());
+}
+
+// An MDI client in the plain window with one child, which records the
+// system commands and keys it receives and does not act on them.
+std::vector<Received> childReceived;
+
+LRESULT CALLBACK mdiChildProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SYSCOMMAND || msg == WM_KEYDOWN) {
+        childReceived.push_back({msg, wParam & 0xFFF0});
+        return 0;
+    }
+    return DefMDIChildProcA(window, msg, wParam, lParam);
+}
+
+class MdiWindows {
+public:
+    explicit MdiWindows(HWND frame) {
+        static const ATOM childClass = [] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = mdiChildProc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "RvxFrameMdiChild";
+            return RegisterClassA(&wc);
+        }();
+        CLIENTCREATESTRUCT menus{nullptr, 1000};
+        client.hwnd = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 180, 80,
+                                      frame, nullptr, GetModuleHandleA(nullptr), &menus);
+        child = CreateMDIWindowA(reinterpret_cast<LPCSTR>(MAKEINTATOM(childClass)), "child", 0, 0, 0, 100, 50,
+                                 client.hwnd, GetModuleHandleA(nullptr), 0);
+    }
+    ~MdiWindows() { DestroyWindow(client.hwnd); }
+    MdiWindows(const MdiWindows&) = delete;
+    MdiWindows& operator=(const MdiWindows&) = delete;
+
+    MdiClient client;
+    HWND child;
+};
+
+// Holds the Ctrl key down in the thread's keyboard state while it lives.
+class CtrlHeld {
+public:
+    CtrlHeld() {
+        GetKeyboardState(saved);
+        BYTE held[256];
+        GetKeyboardState(held);
+        held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+        SetKeyboardState(held);
+    }
+    ~CtrlHeld() { SetKeyboardState(saved); }
+    CtrlHeld(const CtrlHeld&) = delete;
+    CtrlHeld& operator=(const CtrlHeld&) = delete;
+
+private:
+    BYTE saved[256];
+};
+
+TEST_F(MessageLoop, AnMdiClientTakesItsSystemKeys) {
+    MdiWindows mdi(plain.hwnd);
+    ASSERT_NE(mdi.client.hwnd, nullptr);
+    ASSERT_NE(mdi.child, nullptr);
+    MdiClient windowless;  // skipped
+    windowless.next = &mdi.client;
+    mdiClients = &windowless;
+    childReceived.clear();
+    {
+        const CtrlHeld ctrl;
+        // Ctrl+F4 closes the active MDI child.
+        PostMessageA(mdi.child, WM_KEYDOWN, VK_F4, 1);
+        EXPECT_EQ(run(), finishedCode);
+    }
+    EXPECT_EQ(childReceived, (std::vector<Received>{{WM_SYSCOMMAND, SC_CLOSE}}))
+        << "the key became the child's system command and was not dispatched";
 }
 
 }  // namespace
