@@ -182,6 +182,7 @@ public:
 };
 
 TEST_F(ModelessDialog, EndDialogEndsAModalRunWithAnEightBitResult) {
+    const Watchdog watchdog;  // ends a modal loop that does not end
     for (unsigned char result : {0, 42, 255}) {
         EndingDlg dialog(result);
         const INT_PTR answer = DialogBoxParamA(instanceHandle, dialog.templateName, nullptr, dialogProc,

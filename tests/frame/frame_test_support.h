@@ -56,6 +56,21 @@ public:
     int closeAnswer = 0;
 };
 
+// While it lives, a message loop of the thread that runs longer than five
+// seconds receives WM_QUIT with `code`, so that a stuck loop ends its test.
+class Watchdog {
+public:
+    static constexpr int code = -42;
+    Watchdog() : timer(SetTimer(nullptr, 0, 5000, expire)) {}
+    ~Watchdog() { KillTimer(nullptr, timer); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    static void CALLBACK expire(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(code); }
+    UINT_PTR timer;
+};
+
 // Every dialog test runs with the instance handle a GUI entry would have
 // stored and leaves the process-wide lists as it found them.
 class FrameTest : public ::testing::Test {

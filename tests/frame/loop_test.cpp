@@ -10,7 +10,6 @@ namespace {
 // when it receives `finish`.
 constexpr UINT finish = WM_APP + 1;
 constexpr int finishedCode = 42;
-constexpr int watchdogCode = -42;
 
 struct Received {
     UINT msg;
@@ -74,8 +73,6 @@ void postKey(HWND window, WPARAM key) {
     PostMessageA(window, WM_KEYUP, key, scan | 1 | (LPARAM{3} << 30));
 }
 
-void CALLBACK watchdog(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(watchdogCode); }
-
 class MessageLoop : public FrameTest {
 protected:
     void SetUp() override {
@@ -88,10 +85,9 @@ protected:
     // far; a loop that does not get there within five seconds fails.
     int run() {
         PostMessageA(plain.hwnd, finish, 0, 0);
-        const UINT_PTR timer = SetTimer(nullptr, 0, 5000, watchdog);
+        const Watchdog watchdog;
         const int code = runMessageLoop();
-        KillTimer(nullptr, timer);
-        EXPECT_NE(code, watchdogCode) << "the message loop did not end";
+        EXPECT_NE(code, Watchdog::code) << "the message loop did not end";
         return code;
     }
 
@@ -99,6 +95,7 @@ protected:
 };
 
 TEST_F(MessageLoop, ReturnsTheQuitCode) {
+    const Watchdog watchdog;
     PostQuitMessage(1234);
     EXPECT_EQ(runMessageLoop(), 1234);
 }
