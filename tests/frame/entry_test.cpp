@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -106,50 +107,52 @@ constexpr const char* consoleValues = "instance=module previous=null show=0 line
 constexpr const char* consoleValues = "";
 #endif
 
-TEST(ConsoleEntry, RunsTheModulesAroundTheMainFunctionAndReturnsItsCode) {
-    const Finished run = runProgram(CONSOLE_PROBE, "alpha \"beta gamma\"");
+// One run of an entry program: its arguments, whether its first module
+// fails to start, and everything it must print. Every run ends with the main
+// function's code, 7.
+struct EntryCase {
+    const char* what;
+    const char* program;
+    const char* arguments;
+    bool failingStart;
+    std::string output;
+#ifdef _WIN32
+    WORD show = SW_SHOWNORMAL;
+#endif
+};
+
+void check(const EntryCase& entry) {
+    SCOPED_TRACE(entry.what);
+    std::optional<FailingStart> failing;
+    if (entry.failingStart) failing.emplace();
+#ifdef _WIN32
+    const Finished run = runProgram(entry.program, entry.arguments, entry.show);
+#else
+    const Finished run = runProgram(entry.program, entry.arguments);
+#endif
     EXPECT_EQ(run.exitCode, 7);
-    EXPECT_EQ(run.output, std::string("start 1\n"
-                                      "start 5\n"
-                                      "main started=1 stopped=0\n"
-                                      "arguments [alpha] [beta gamma]\n") +
-                              consoleValues +
-                              "stop 1\n"
-                              "stop 5\n");
+    EXPECT_EQ(run.output, entry.output);
 }
 
-TEST(ConsoleEntry, RunsTheMainFunctionWhenAModuleFailsToStart) {
-    const FailingStart failing;
-    const Finished run = runProgram(CONSOLE_PROBE, "");
-    EXPECT_EQ(run.exitCode, 7);
-    EXPECT_EQ(run.output, std::string("start 1 failed\n"
-                                      "main started=0 stopped=0\n"
-                                      "arguments\n") +
-                              consoleValues)
-        << "after a failed start-up, shut-down calls no module";
+TEST(ConsoleEntry, RunsTheModulesAroundTheMainFunctionAndReturnsItsCode) {
+    check({"console entry", CONSOLE_PROBE, "alpha \"beta gamma\"", false,
+           std::string("start 1\nstart 5\nmain started=1 stopped=0\narguments [alpha] [beta gamma]\n") +
+               consoleValues + "stop 1\nstop 5\n"});
+    // After a failed start-up the main function still runs, and shut-down
+    // calls no module.
+    check({"console entry, failing module", CONSOLE_PROBE, "", true,
+           std::string("start 1 failed\nmain started=0 stopped=0\narguments\n") + consoleValues});
 }
 
 #ifdef _WIN32
 TEST(GuiEntry, StoresItsValuesAndRunsTheModulesAroundTheMainFunction) {
-    const Finished run = runProgram(GUI_PROBE, "alpha \"beta gamma\"", SW_SHOWMINNOACTIVE);
-    EXPECT_EQ(run.exitCode, 7);
-    EXPECT_EQ(run.output, "start 1\n"
-                          "start 5\n"
-                          "main started=1 stopped=0\n"
-                          "arguments\n"
-                          "instance=module previous=null show=7 line=[alpha \"beta gamma\"]\n"
-                          "stop 1\n"
-                          "stop 5\n");
-}
-
-TEST(GuiEntry, RunsTheMainFunctionWhenAModuleFailsToStart) {
-    const FailingStart failing;
-    const Finished run = runProgram(GUI_PROBE, "x");
-    EXPECT_EQ(run.exitCode, 7);
-    EXPECT_EQ(run.output, "start 1 failed\n"
-                          "main started=0 stopped=0\n"
-                          "arguments\n"
-                          "instance=module previous=null show=1 line=[x]\n");
+    check({"GUI entry", GUI_PROBE, "alpha \"beta gamma\"", false,
+           "start 1\nstart 5\nmain started=1 stopped=0\narguments\n"
+           "instance=module previous=null show=7 line=[alpha \"beta gamma\"]\nstop 1\nstop 5\n",
+           SW_SHOWMINNOACTIVE});
+    check({"GUI entry, failing module", GUI_PROBE, "x", true,
+           "start 1 failed\nmain started=0 stopped=0\narguments\n"
+           "instance=module previous=null show=1 line=[x]\n"});
 }
 #endif
 
