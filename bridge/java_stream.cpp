@@ -2,6 +2,8 @@
 // page's text to it.
 #include "bridge/java_stream.h"
 
+#include <algorithm>
+
 #include "bridge/engine.h"
 #include "bridge/field_caches.h"
 #include "bridge/frame.h"
@@ -20,20 +22,27 @@ JavaOutStreamBuf::~JavaOutStreamBuf() { deliver(); }
 void JavaOutStreamBuf::deliver() {
     const auto pending = static_cast<jsize>(pptr() - pbase());
     emptyPutArea();
-    // Bytes that arrive after a failed write, or while another exception is
-    // pending, are dropped: JNI allows no further call then.
-    if (pending == 0 || !ready() || writeFailed_ || env_->ExceptionCheck()) {
+    deliverBytes(buffer_, pending);
+}
+
+void JavaOutStreamBuf::deliverBytes(const char* bytes, jsize count) {
+    // Bytes that arrive after a failed write are dropped: JNI allows no
+    // further call then. Every JNI call that can raise while the buffer
+    // lives is followed by a check that sets writeFailed_ (or, for the
+    // lookup of write, leaves ready() false), so no exception is pending
+    // otherwise and no further check is needed per delivery.
+    if (count == 0 || !ready() || writeFailed_) {
         return;
     }
-    const jbyteArray bytes = env_->NewByteArray(pending);
-    if (bytes == nullptr) {
+    const jbyteArray array = env_->NewByteArray(count);
+    if (array == nullptr) {
         writeFailed_ = true;
         return;
     }
-    env_->SetByteArrayRegion(bytes, 0, pending, reinterpret_cast<const jbyte*>(buffer_));
-    env_->CallVoidMethod(stream_, write_, bytes);
+    env_->SetByteArrayRegion(array, 0, count, reinterpret_cast<const jbyte*>(bytes));
+    env_->CallVoidMethod(stream_, write_, array);
     writeFailed_ = env_->ExceptionCheck();
-    env_->DeleteLocalRef(bytes);
+    env_->DeleteLocalRef(array);
 }
 
 JavaOutStreamBuf::int_type JavaOutStreamBuf::overflow(int_type value) {
@@ -45,6 +54,27 @@ JavaOutStreamBuf::int_type JavaOutStreamBuf::overflow(int_type value) {
     *pptr() = byte;
     pbump(1);
     return traits_type::to_int_type(byte);
+}
+
+std::streamsize JavaOutStreamBuf::xsputn(const char* bytes, std::streamsize count) {
+    std::streamsize done = 0;
+    while (done < count) {
+        const auto stored = static_cast<int>(std::min<std::streamsize>(epptr() - pptr(), count - done));
+        traits_type::copy(pptr(), bytes + done, static_cast<std::size_t>(stored));
+        pbump(stored);
+        done += stored;
+        if (done == count) {
+            break;
+        }
+        // The put area is full and another byte has arrived. While a whole
+        // run and one more byte remain, the run goes out as overflow would
+        // send it after copying it through the buffer.
+        deliver();
+        for (; count - done > kPutAreaBytes; done += kPutAreaBytes) {
+            deliverBytes(bytes + done, static_cast<jsize>(kPutAreaBytes));
+        }
+    }
+    return done;
 }
 
 JavaOutStreamBuf::pos_type JavaOutStreamBuf::seekpos(pos_type, std::ios_base::openmode) {

@@ -29,13 +29,20 @@ public:
 
 protected:
     int_type overflow(int_type value) override;
+    // Delivers the same arrays at the same moments as writing byte by byte,
+    // but hands whole runs of 255 bytes to Java straight from `bytes`
+    // instead of copying them through the buffer first.
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override;
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
     int sync() override;
 
 private:
     static constexpr std::ptrdiff_t kPutAreaBytes = 255;
 
+    // Delivers the pending bytes and empties the put area.
     void deliver();
+    // Hands `count` bytes to write([B)V as one new array.
+    void deliverBytes(const char* bytes, jsize count);
     void emptyPutArea() { setp(buffer_, buffer_ + kPutAreaBytes); }
 
     JNIEnv* env_;
