@@ -12,24 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/compare.h"
-
-namespace rvxbench {
-namespace {
-bool quick = false;
-}  // namespace
-
-bool quickRun() { return quick; }
-
-}  // namespace rvxbench
-
 int main(int argc, char** argv) {
+    bool quick = false;
     std::vector<std::string> protocol;
     std::vector<std::string> passed;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--quick") {
-            rvxbench::quick = true;
+            quick = true;
         } else if (arg.starts_with("--out=")) {
             protocol.push_back("--benchmark_out=" + std::string(arg.substr(6)));
             protocol.emplace_back("--benchmark_out_format=json");
@@ -37,7 +27,7 @@ int main(int argc, char** argv) {
             passed.emplace_back(arg);
         }
     }
-    if (rvxbench::quick) {
+    if (quick) {
         protocol.emplace_back("--benchmark_min_time=0.002");
         protocol.emplace_back("--benchmark_repetitions=1");
     } else {

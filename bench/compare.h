@@ -39,9 +39,6 @@ benchmark::internal::Benchmark* addPeer(const std::string& caseName, const std::
     return benchmark::RegisterBenchmark(name.c_str(), std::forward<Fn>(fn));
 }
 
-// True for a --quick run, which only shows that every benchmark runs.
-bool quickRun();
-
 }  // namespace rvxbench
 
 #endif

@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
