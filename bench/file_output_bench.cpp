@@ -23,26 +23,40 @@ std::vector<char> textBlock(unsigned bytes) {
     return block;
 }
 
+// Writes the block once per iteration through `write`, which answers the
+// bytes written, and goes back to the file's start through `rewind` every
+// kWrapBytes.
+template <typename Write, typename Rewind>
+void writeBlocks(benchmark::State& state, unsigned blockBytes, Write write, Rewind rewind) {
+    const std::vector<char> block = textBlock(blockBytes);
+    std::int64_t bytes = 0;
+    std::int64_t sinceStart = 0;
+    for (auto _ : state) {
+        const std::int64_t done = write(block);
+        bytes += done;
+        sinceStart += done;
+        if (sinceStart >= kWrapBytes) {
+            rewind();
+            sinceStart = 0;
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+
 void flowBlocks(benchmark::State& state, unsigned blockBytes) {
     RUZ::FileOFlow flow;
     if (!flow.open(rvxbench::outputFile("FileOFlow.out").c_str())) {
         state.SkipWithError("cannot create the output file");
         return;
     }
-    const std::vector<char> block = textBlock(blockBytes);
-    std::int64_t bytes = 0;
-    std::int64_t sinceStart = 0;
-    for (auto _ : state) {
-        unsigned done = 0;
-        flow.writeBlock8(blockBytes, block.data(), done);
-        bytes += done;
-        sinceStart += done;
-        if (sinceStart >= kWrapBytes) {
-            flow.rewind();
-            sinceStart = 0;
-        }
-    }
-    state.SetBytesProcessed(bytes);
+    writeBlocks(
+        state, blockBytes,
+        [&flow](const std::vector<char>& block) {
+            unsigned done = 0;
+            flow.writeBlock8(static_cast<unsigned>(block.size()), block.data(), done);
+            return std::int64_t{done};
+        },
+        [&flow] { flow.rewind(); });
 }
 
 void fwriteBlocks(benchmark::State& state, unsigned blockBytes) {
@@ -51,19 +65,12 @@ void fwriteBlocks(benchmark::State& state, unsigned blockBytes) {
         state.SkipWithError("cannot create the output file");
         return;
     }
-    const std::vector<char> block = textBlock(blockBytes);
-    std::int64_t bytes = 0;
-    std::int64_t sinceStart = 0;
-    for (auto _ : state) {
-        const std::size_t done = std::fwrite(block.data(), 1, blockBytes, file.get());
-        bytes += static_cast<std::int64_t>(done);
-        sinceStart += static_cast<std::int64_t>(done);
-        if (sinceStart >= kWrapBytes) {
-            std::rewind(file.get());
-            sinceStart = 0;
-        }
-    }
-    state.SetBytesProcessed(bytes);
+    writeBlocks(
+        state, blockBytes,
+        [&file](const std::vector<char>& block) {
+            return static_cast<std::int64_t>(std::fwrite(block.data(), 1, block.size(), file.get()));
+        },
+        [&file] { std::rewind(file.get()); });
 }
 
 [[maybe_unused]] const int registered = [] {

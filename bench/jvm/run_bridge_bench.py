@@ -6,15 +6,15 @@ Usage: run_bridge_bench.py --java JAVA --class-path CP --library-path DIRS
 
 The engine directory goes first into LD_LIBRARY_PATH, so that rvxjava's
 dependency librvx_txif.so resolves to the stand-in engine. A quick run goes
-under -Xcheck:jni, and any JNI warning on its output fails it; a full run
-goes without, since the checks distort the timings.
+under -Xcheck:jni, and any JNI warning fails it; a full run goes without,
+since the checks distort the timings.
 """
 import argparse
-import os
-import subprocess
 import sys
+from pathlib import Path
 
-JNI_WARNINGS = ("WARNING in native method", "WARNING: JNI local refs")
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+from jvm_run import run_java  # noqa: E402
 
 
 def main():
@@ -25,9 +25,6 @@ def main():
     parser.add_argument("--out")
     args = parser.parse_args()
 
-    env = dict(os.environ)
-    env["LD_LIBRARY_PATH"] = os.pathsep.join(
-        p for p in (args.engine_dir, env.get("LD_LIBRARY_PATH")) if p)
     command = [args.java, "-Xmx3g", f"-Djava.library.path={args.library_path}",
                "-cp", args.class_path]
     if args.quick:
@@ -37,15 +34,7 @@ def main():
         command.append("--quick")
     if args.out:
         command.append(f"--out={args.out}")
-    run = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                         text=True, errors="replace")
-    sys.stdout.write(run.stdout)
-    warnings = [line for line in run.stdout.splitlines()
-                if any(warning in line for warning in JNI_WARNINGS)]
-    if warnings:
-        print(f"{len(warnings)} JNI warning(s), the first: {warnings[0]}")
-        return 1
-    return run.returncode
+    return run_java(command, args.engine_dir)
 
 
 if __name__ == "__main__":
