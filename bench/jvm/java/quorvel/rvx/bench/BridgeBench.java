@@ -94,9 +94,9 @@ public final class BridgeBench {
         if (!name.contains(filter)) {
             return;
         }
-        int calls = quick ? 2_000 : 200_000;
-        int warmUps = quick ? 0 : 3;
-        int rounds = quick ? 1 : 11;
+        int calls = quick ? 2_000 : 50_000;
+        int warmUps = quick ? 0 : 10;
+        int rounds = quick ? 1 : 31;
         for (int round = -warmUps; round < rounds; round++) {
             for (int turn = 0; turn < entries.length; turn++) {
                 int contender = (turn + Math.max(round, 0)) % entries.length;
