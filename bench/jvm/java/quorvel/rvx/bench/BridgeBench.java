@@ -193,8 +193,8 @@ public final class BridgeBench {
             return;
         }
         Delivery[] deliveries = {BRIDGE_DELIVERY, FLOOR_DELIVERY};
-        int warmUps = quick ? 0 : 1;
-        int rounds = quick ? 1 : 9;
+        int warmUps = quick ? 0 : 2;
+        int rounds = quick ? 1 : 15;
         byte[][] collected = new byte[entries.length][];
         for (int round = -warmUps; round < rounds; round++) {
             for (int turn = 0; turn < entries.length; turn++) {
