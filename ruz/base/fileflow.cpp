@@ -74,7 +74,7 @@ bool FileIFlow::open(const char* path) {
 // raises EndOfFlow; its bytes already read are lost.
 template <CodeUnit T>
 T FileIFlow::readByBytes() {
-    if (!handle_.isOpen()) raiseFile(IOException::NotOpen);
+    if (!isOpen()) raiseFile(IOException::NotOpen);
     unsigned char bytes[sizeof(T)];
     for (unsigned char& b : bytes) {
         const int c = std::fgetc(handle_.get());
@@ -89,7 +89,7 @@ T FileIFlow::readByBytes() {
 
 template <CodeUnit T>
 void FileIFlow::readBlockOf(unsigned n, T* dest, unsigned& got) {
-    if (!handle_.isOpen()) raiseFile(IOException::NotOpen);
+    if (!isOpen()) raiseFile(IOException::NotOpen);
     got = static_cast<unsigned>(std::fread(dest, sizeof(T), n, handle_.get()));
     if (got != n) raiseFile(std::feof(handle_.get()) ? IOException::EndOfFlow : IOException::IoError);
     setAtStart(false);
@@ -140,14 +140,14 @@ bool FileOFlow::openWithMode(const char* path, const char* mode) {
 
 template <CodeUnit T>
 void FileOFlow::writeOne(T u) {
-    if (!handle_.isOpen()) raiseFile(IOException::NotOpen);
+    if (!isOpen()) raiseFile(IOException::NotOpen);
     if (std::fwrite(&u, sizeof u, 1, handle_.get()) != 1) raiseFile(IOException::WriteFailed);
     setAtStart(false);
 }
 
 template <CodeUnit T>
 void FileOFlow::writeBlockOf(unsigned n, const T* src, unsigned& done) {
-    if (!handle_.isOpen()) raiseFile(IOException::NotOpen);
+    if (!isOpen()) raiseFile(IOException::NotOpen);
     done = static_cast<unsigned>(std::fwrite(src, sizeof(T), n, handle_.get()));
     if (done != n) raiseFile(IOException::WriteFailed);
     setAtStart(false);
