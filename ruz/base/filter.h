@@ -43,6 +43,9 @@ public:
     virtual int effectiveKinds() const;
 
 protected:
+    // isOpen() of this class, for callers that know it is not overridden.
+    bool hasInner() const { return inner_ != nullptr; }
+
     // The forwarding every read of this filter does, for one width; typed
     // filters call it for their own width without a virtual call.
     template <CodeUnit T>
@@ -199,6 +202,10 @@ public:
 // A typed input filter to which read units can be given back. Single-unit
 // reads of its width take the most recently pushed-back unit first; block
 // reads go to the inner flow directly and leave pushed-back units waiting.
+//
+// The stack grows downward from the end of its array: the waiting units lie
+// in the order they will be read, so that a derived class can hand out or
+// take in a whole stretch of them at once.
 template <CodeUnit T>
 class PushbackIFilter : public TIFilter<T> {
 public:
@@ -209,7 +216,7 @@ public:
 
     // Discards the pushed-back units, also when not connected.
     bool rewind() override {
-        count_ = 0;
+        top_ = capacity_;
         return IFilter::rewind();
     }
     char read8() override {
@@ -229,31 +236,69 @@ public:
     // Pushes `u` to be read next. Needs no inner flow. The stack doubles when
     // full; if that allocation fails, std::bad_alloc leaves it unchanged.
     virtual void pushBack(T u) {
-        if (count_ == capacity_) grow();
-        buffer_[count_++] = u;
+        if (top_ == 0) grow();
+        buffer_[--top_] = u;
     }
 
-    unsigned pushedBackCount() const { return count_; }
+    unsigned pushedBackCount() const { return capacity_ - top_; }
     unsigned pushBackCapacity() const { return capacity_; }
+
+protected:
+    // The waiting units, pushedBackCount() of them, in reading order.
+    const T* waitingUnits() const { return buffer_.get() + top_; }
+
+    // Takes the next n waiting units off the stack (n <= pushedBackCount()).
+    void dropWaiting(unsigned n) { top_ += n; }
+
+    // Pushes the n units at `units` so that units[0] is read first: the same
+    // stack, capacity included, as pushing units[n-1] down to units[0] one by
+    // one, without the per-unit calls.
+    void pushBackBlock(const T* units, unsigned n) {
+        while (top_ < n) grow();
+        top_ -= n;
+        std::copy_n(units, n, buffer_.get() + top_);
+    }
+
+    // Where a block of up to n units can be read straight into the stack: a
+    // place in the array, when the stack is empty and holds n units without
+    // growing; null otherwise. takeBlockRead then makes the units read there
+    // the waiting units.
+    T* blockRoom(unsigned n) { return top_ == capacity_ && n <= capacity_ ? buffer_.get() + capacity_ - n : nullptr; }
+
+    // Makes the first `got` of the n units read into blockRoom(n) the waiting
+    // units, the first of them on top.
+    void takeBlockRead(unsigned n, unsigned got) {
+        T* room = buffer_.get() + capacity_ - n;
+        top_ = capacity_ - got;
+        if (got < n) std::copy_backward(room, room + got, buffer_.get() + capacity_);
+    }
+
+    // The pushed-back unit on top, when there is one and the filter is
+    // connected; the caller has checked both.
+    T popWaiting() { return buffer_[top_++]; }
 
 private:
     T takeUnit() {
         if (!this->isOpen()) raiseIO(SourceFile::filter, IOException::InputNotConnected);
-        if (count_ > 0) return buffer_[--count_];
+        if (top_ != capacity_) return popWaiting();
         return this->template readInner<T>();
     }
 
+    // Doubles the array; the waiting units keep their place at its end.
     void grow() {
         if (capacity_ > ~0u / 2) throw std::bad_alloc();
+        const unsigned count = pushedBackCount();
         auto grown = std::make_unique_for_overwrite<T[]>(2 * capacity_);
-        std::copy(buffer_.get(), buffer_.get() + count_, grown.get());
+        std::copy_n(buffer_.get() + top_, count, grown.get() + 2 * capacity_ - count);
         buffer_ = std::move(grown);
         capacity_ *= 2;
+        top_ = capacity_ - count;
     }
 
     std::unique_ptr<T[]> buffer_;
     unsigned capacity_ = initialCapacity;
-    unsigned count_ = 0;
+    // Index of the unit on top; the stack is empty when it equals capacity_.
+    unsigned top_ = initialCapacity;
 };
 
 extern template class TIFilter<char>;

@@ -149,18 +149,25 @@ public:
     // `s` is read after any move or reallocation, so a string appended to
     // itself doubles.
     void append(const SubString<T>& s) {
-        const unsigned n = s.length();
-        if (static_cast<unsigned long long>(this->end_) + n < capacity()) {
-            moveUnits(block_ + this->end_, s.data(), n);
-            this->end_ += n;
-        } else if (this->offset_ > n) {
-            slideTowardsFront(n);
-            moveUnits(block_ + this->end_ - n, s.data(), n);
-        } else {
-            reserve(checkedSum(this->end_, n));
-            moveUnits(block_ + this->end_, s.data(), n);
-            this->end_ += n;
-        }
+        appendUnits(s.length(), [&s] { return s.data(); });
+    }
+
+    // Appends the n units at `units`, which must not lie in this string's
+    // block; the block grows as for a substring of n units.
+    void append(const T* units, unsigned n) {
+        appendUnits(n, [units] { return units; });
+    }
+
+    // Enlarges the block to exactly `units` units when it holds fewer, so that
+    // a caller that knows how much it will append can grow it once. Appends
+    // themselves keep growing the block to exactly the size they need.
+    void reserve(unsigned units) {
+        if (units <= capacity()) return;
+        const std::size_t size = blockBytes(units);
+        T* grown = static_cast<T*>(std::realloc(block_, size));
+        if (grown == nullptr) throw std::bad_alloc();
+        block_ = grown;
+        capacityBytes_ = static_cast<unsigned>(size);
     }
 
     // Removes `count` units at content position `pos`, moving the shorter
@@ -219,14 +226,21 @@ private:
         capacityBytes_ = static_cast<unsigned>(size);
     }
 
-    // Enlarges the block to exactly `units` units when it holds fewer.
-    void reserve(unsigned units) {
-        if (units <= capacity()) return;
-        const std::size_t size = blockBytes(units);
-        T* grown = static_cast<T*>(std::realloc(block_, size));
-        if (grown == nullptr) throw std::bad_alloc();
-        block_ = grown;
-        capacityBytes_ = static_cast<unsigned>(size);
+    // The three append paths; `source` gives the units to copy and is asked
+    // after any move or reallocation.
+    template <class Source>
+    void appendUnits(unsigned n, Source source) {
+        if (static_cast<unsigned long long>(this->end_) + n < capacity()) {
+            moveUnits(block_ + this->end_, source(), n);
+            this->end_ += n;
+        } else if (this->offset_ > n) {
+            slideTowardsFront(n);
+            moveUnits(block_ + this->end_ - n, source(), n);
+        } else {
+            reserve(checkedSum(this->end_, n));
+            moveUnits(block_ + this->end_, source(), n);
+            this->end_ += n;
+        }
     }
 
     // Bytes of a block of `units` units; a block is never empty.

@@ -173,8 +173,12 @@ private:
 
 // How a chunked flow's block read reports the end of its text.
 enum class BlockEnd {
-    ReturnsEmpty,    // returns normally with nothing read
-    RaisesEndOfFlow  // raises EndOfFlow with nothing read
+    ReturnsEmpty,     // returns normally with nothing read
+    RaisesEndOfFlow,  // raises EndOfFlow with nothing read
+    // Also raises EndOfFlow at random blocks before the end, after storing
+    // what it read, and may bring nothing at all; single-unit reads still
+    // serve the rest of the text.
+    RaisesEndOfFlowAtRandom
 };
 
 // A ScriptedIFlow whose own-width block read hands out a random short number
@@ -209,6 +213,12 @@ private:
         if (n == 0) return;
         if (this->remaining() == 0) {
             if (end_ == BlockEnd::RaisesEndOfFlow) this->raiseEnd();
+            return;
+        }
+        if (end_ == BlockEnd::RaisesEndOfFlowAtRandom) {
+            std::uniform_int_distribution<unsigned> chunk(0, std::min(n, maxChunk_));
+            got = this->take(chunk(random_), dest);
+            if (std::uniform_int_distribution<unsigned>(0, 2)(random_) == 0) this->raiseEnd();
             return;
         }
         std::uniform_int_distribution<unsigned> chunk(1, std::min(n, maxChunk_));

@@ -1,0 +1,563 @@
+#include "ruz/base/textfilter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace RUZ {
+namespace {
+
+// The first place of `u` among the n units at `units`, or null.
+template <CodeUnit T>
+const T* findUnit(const T* units, unsigned n, T u) {
+    if constexpr (sizeof(T) == 1) {
+        return static_cast<const T*>(std::memchr(units, static_cast<unsigned char>(u), n));
+    } else {
+        const T* end = units + n;
+        const T* found = std::find(units, end, u);
+        return found == end ? nullptr : found;
+    }
+}
+
+template <CodeUnit T>
+unsigned countUnit(const T* units, unsigned n, T u) {
+    unsigned count = 0;
+    for (unsigned i = 0; i < n; ++i) count += units[i] == u ? 1 : 0;
+    return count;
+}
+
+// A result string under construction. It is created on the first unit (or
+// by take, empty), holds a first stretch in a block of exactly its size, and
+// then grows by at least doubling, so that a long result costs few
+// reallocations.
+template <CodeUnit T>
+class Result {
+public:
+    void append(T u) {
+        if (!text_) text_ = std::make_unique<String<T>>();
+        else makeRoom(1);
+        text_->append(u);
+    }
+
+    void append(const T* units, unsigned n) {
+        if (n == 0) return;
+        if (!text_) {
+            text_ = std::make_unique<String<T>>(units, n);
+            return;
+        }
+        makeRoom(n);
+        text_->append(units, n);
+    }
+
+    // Drops the last n units, which were appended.
+    void dropLast(unsigned n) { text_->remove(text_->length() - n, n); }
+
+    bool empty() const { return !text_ || text_->length() == 0; }
+
+    std::unique_ptr<String<T>> take() {
+        if (!text_) text_ = std::make_unique<String<T>>();
+        return std::move(text_);
+    }
+
+private:
+    // The content always starts at the front of the block: nothing is ever
+    // removed from its front while it is built.
+    void makeRoom(unsigned n) {
+        const unsigned length = text_->length();
+        const unsigned capacity = text_->capacity();
+        if (n <= capacity - length) return;
+        constexpr unsigned long long limit = std::numeric_limits<unsigned>::max() / sizeof(T);
+        const unsigned long long needed = static_cast<unsigned long long>(length) + n;
+        if (needed > limit) throw std::bad_alloc();
+        const unsigned long long grown = std::max(needed, 2ull * capacity);
+        text_->reserve(static_cast<unsigned>(std::min(grown, limit)));
+    }
+
+    std::unique_ptr<String<T>> text_;
+};
+
+}  // namespace
+
+template <CodeUnit T>
+class TextReader<T>::Sequences {
+public:
+    struct Sequence {
+        const T* units;
+        unsigned length;
+        unsigned position;
+        bool live;
+    };
+
+    explicit Sequences(const T* const* array) {
+        if (array == nullptr) return;
+        for (; *array != nullptr; ++array) add(*array, String<T>::zeroTerminatedLength(*array));
+    }
+
+    explicit Sequences(const List<String<T>>& list) {
+        const unsigned count = list.count();
+        for (unsigned i = 0; i < count; ++i) {
+            const String<T>* s = list.at(i);
+            if (s != nullptr) add(s->data(), s->length());
+            else add(nullptr, 0);
+        }
+    }
+
+    bool empty() const { return all_.empty(); }
+    bool hasEmptyOne() const {
+        return std::any_of(all_.begin(), all_.end(), [](const Sequence& s) { return s.length == 0; });
+    }
+    std::vector<Sequence>& all() { return all_; }
+
+private:
+    void add(const T* units, unsigned length) { all_.push_back(Sequence{units, length, 0, true}); }
+
+    std::vector<Sequence> all_;
+};
+
+template <CodeUnit T>
+bool TextReader<T>::rewind() {
+    lines_ = 0;
+    return PushbackIFilter<T>::rewind();
+}
+
+template <CodeUnit T>
+void TextReader<T>::readUnits(unsigned n, T* dest, unsigned& got) {
+    got = 0;
+    if (!isExact()) {
+        for (; got < n; ++got) dest[got] = readUnit();
+        return;
+    }
+    while (got < n) {
+        const T* units = waiting();
+        const unsigned k = std::min(n - got, this->pushedBackCount());
+        std::copy_n(units, k, dest + got);
+        consume(k);
+        got += k;
+    }
+}
+
+template <CodeUnit T>
+void TextReader<T>::unread(T u) {
+    if (!this->isOpen()) raiseIO(SourceFile::textfilter, IOException::InputNotConnected);
+    if (u == lineFeed) addLines(~0u);
+    this->pushBack(u);
+}
+
+template <CodeUnit T>
+void TextReader<T>::giveBack(T u) {
+    if (!this->hasInner()) raiseIO(SourceFile::textfilter, IOException::InputNotConnected);
+    if (u == lineFeed) addLines(~0u);
+    PushbackIFilter<T>::pushBack(u);
+}
+
+template <CodeUnit T>
+void TextReader<T>::refill() {
+    if (isExact()) {
+        // Nothing can observe the single pushes, so the block goes to the
+        // stack at once, read straight into it once it is large enough.
+        if (T* room = this->blockRoom(readAheadCapacity)) {
+            this->takeBlockRead(readAheadCapacity, readBlock(room));
+            return;
+        }
+        this->pushBackBlock(readAhead_.get(), readBlock(readAhead_.get()));
+        return;
+    }
+    const unsigned got = readBlock(readAhead_.get());
+    const std::int32_t remembered = lines_;
+    for (unsigned i = got; i-- > 0;) unread(readAhead_[i]);
+    lines_ = remembered;
+}
+
+template <CodeUnit T>
+unsigned TextReader<T>::readBlock(T* dest) {
+    unsigned got = 0;
+    try {
+        this->template readBlockInner<T>(readAheadCapacity, dest, got);
+    } catch (const IOException& e) {
+        if (e.code != IOException::EndOfFlow) throw;
+    }
+    // A flow that claims more than it was asked for gets no more trust.
+    return std::min(got, readAheadCapacity);
+}
+
+template <CodeUnit T>
+const T* TextReader<T>::waiting() {
+    if (!this->hasInner()) raiseIO(SourceFile::filter, IOException::InputNotConnected);
+    if (this->pushedBackCount() == 0) {
+        refill();
+        if (this->pushedBackCount() == 0) {
+            // As readUnit: with no block, one unit straight from the flow.
+            const T u = this->template readInner<T>();
+            this->pushBackBlock(&u, 1);
+        }
+    }
+    return this->waitingUnits();
+}
+
+template <CodeUnit T>
+const T* TextReader<T>::waitingUntilEnd() {
+    try {
+        return waiting();
+    } catch (const IOException& e) {
+        if (e.code != IOException::EndOfFlow) throw;
+        return nullptr;
+    }
+}
+
+template <CodeUnit T>
+void TextReader<T>::consume(unsigned n) {
+    addLines(countUnit(this->waitingUnits(), n, lineFeed));
+    this->dropWaiting(n);
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::getLine() {
+    return isExact() ? getLineExact() : getLineWith(Hooked{*this});
+}
+
+template <CodeUnit T>
+template <class Units>
+std::unique_ptr<String<T>> TextReader<T>::getLineWith(Units units) {
+    Result<T> line;
+    try {
+        for (;;) {
+            const T u = units.read();
+            line.append(u);
+            if (u == lineFeed) return line.take();
+        }
+    } catch (const IOException& e) {
+        if (e.code != IOException::EndOfFlow) throw;
+    }
+    return line.empty() ? nullptr : line.take();
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::getLineExact() {
+    Result<T> line;
+    while (const T* units = waitingUntilEnd()) {
+        const unsigned n = this->pushedBackCount();
+        if (const T* end = findUnit(units, n, lineFeed)) {
+            const auto k = static_cast<unsigned>(end - units) + 1;
+            line.append(units, k);
+            this->dropWaiting(k);
+            addLines(1);
+            return line.take();
+        }
+        line.append(units, n);
+        this->dropWaiting(n);
+    }
+    return line.empty() ? nullptr : line.take();
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readTo(T delimiter) {
+    return isExact() ? readToExact(delimiter) : readToWith(Hooked{*this}, delimiter);
+}
+
+template <CodeUnit T>
+template <class Units>
+std::unique_ptr<String<T>> TextReader<T>::readToWith(Units units, T delimiter) {
+    Result<T> text;
+    for (;;) {
+        const T u = units.read();
+        if (u == delimiter) return text.take();
+        text.append(u);
+    }
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToExact(T delimiter) {
+    Result<T> text;
+    for (;;) {
+        const T* units = waiting();
+        const unsigned n = this->pushedBackCount();
+        const T* found = findUnit(units, n, delimiter);
+        if (found == nullptr) {
+            text.append(units, n);
+            consume(n);
+            continue;
+        }
+        const auto k = static_cast<unsigned>(found - units);
+        text.append(units, k);
+        consume(k + 1);
+        return text.take();
+    }
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToAny(const T* const* sequences) {
+    Sequences all(sequences);
+    return readToAnyOf(all);
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToAny(const List<String<T>>& sequences) {
+    Sequences all(sequences);
+    return readToAnyOf(all);
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToAnyOf(Sequences& sequences) {
+    if (sequences.empty() || sequences.hasEmptyOne()) raiseIO(SourceFile::textfilter, IOException::BadArgument);
+    return isExact() ? readToAnyWith(Direct{*this}, sequences) : readToAnyWith(Hooked{*this}, sequences);
+}
+
+// Every sequence keeps the length of its current partial match; the units
+// read before it are the sequence's own result, so one text serves them all.
+template <CodeUnit T>
+template <class Units>
+std::unique_ptr<String<T>> TextReader<T>::readToAnyWith(Units units, Sequences& sequences) {
+    Result<T> text;
+    for (;;) {
+        const T u = units.read();
+        text.append(u);
+        for (auto& s : sequences.all()) {
+            if (u != s.units[s.position]) {
+                s.position = 0;
+            } else if (++s.position == s.length) {
+                text.dropLast(s.length);
+                return text.take();
+            }
+        }
+    }
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToSequence(const T* sequence, unsigned count) {
+    return readToSequenceOf(sequence, count);
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToSequence(const T* sequence) {
+    return readToSequenceOf(sequence, String<T>::zeroTerminatedLength(sequence));
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToSequence(const String<T>& sequence) {
+    return readToSequenceOf(sequence.data(), sequence.length());
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToSequenceOf(const T* sequence, unsigned count) {
+    if (sequence == nullptr || count == 0) raiseIO(SourceFile::textfilter, IOException::BadArgument);
+    return isExact() ? readToSequenceExact(sequence, count) : readToSequenceWith(Hooked{*this}, sequence, count);
+}
+
+// The units matched so far are the last ones of the text; a unit that breaks
+// the match stays in the text and is not compared again.
+template <CodeUnit T>
+template <class Units>
+std::unique_ptr<String<T>> TextReader<T>::readToSequenceWith(Units units, const T* sequence, unsigned count) {
+    Result<T> text;
+    unsigned matched = 0;
+    for (;;) {
+        const T u = units.read();
+        text.append(u);
+        if (u != sequence[matched]) {
+            matched = 0;
+        } else if (++matched == count) {
+            text.dropLast(count);
+            return text.take();
+        }
+    }
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToSequenceExact(const T* sequence, unsigned count) {
+    Result<T> text;
+    unsigned matched = 0;
+    for (;;) {
+        const T* units = waiting();
+        const unsigned n = this->pushedBackCount();
+        unsigned i = 0;
+        while (i < n) {
+            if (matched == 0) {
+                const T* start = findUnit(units + i, n - i, sequence[0]);
+                if (start == nullptr) break;
+                i = static_cast<unsigned>(start - units);
+            }
+            if (units[i++] != sequence[matched]) {
+                matched = 0;
+            } else if (++matched == count) {
+                text.append(units, i);
+                consume(i);
+                text.dropLast(count);
+                return text.take();
+            }
+        }
+        text.append(units, n);
+        consume(n);
+    }
+}
+
+template <CodeUnit T>
+bool TextReader<T>::matchSequence(const T* sequence) {
+    return matchSequenceOf(sequence, String<T>::zeroTerminatedLength(sequence));
+}
+
+template <CodeUnit T>
+bool TextReader<T>::matchSequence(const String<T>& sequence) {
+    return matchSequenceOf(sequence.data(), sequence.length());
+}
+
+template <CodeUnit T>
+bool TextReader<T>::matchSequenceOf(const T* sequence, unsigned count) {
+    if (count == 0) return false;
+    if (!isExact()) return matchSequenceWith(Hooked{*this}, sequence, count);
+    // When the units to compare all wait on the stack, a mismatch leaves the
+    // reader exactly as reading and giving them back would.
+    if (this->hasInner() && this->pushedBackCount() >= count) {
+        if (!std::equal(sequence, sequence + count, this->waitingUnits())) return false;
+        consume(count);
+        return true;
+    }
+    return matchSequenceWith(Direct{*this}, sequence, count);
+}
+
+template <CodeUnit T>
+template <class Units>
+bool TextReader<T>::matchSequenceWith(Units units, const T* sequence, unsigned count) {
+    for (unsigned k = 0; k < count; ++k) {
+        const T u = units.read();
+        if (u != sequence[k]) {
+            units.unread(u);
+            while (k-- > 0) units.unread(sequence[k]);
+            return false;
+        }
+    }
+    return true;
+}
+
+template <CodeUnit T>
+std::int32_t TextReader<T>::matchAny(const T* const* sequences) {
+    Sequences all(sequences);
+    return matchAnyOf(all);
+}
+
+template <CodeUnit T>
+std::int32_t TextReader<T>::matchAny(const List<String<T>>& sequences) {
+    Sequences all(sequences);
+    return matchAnyOf(all);
+}
+
+template <CodeUnit T>
+std::int32_t TextReader<T>::matchAnyOf(Sequences& sequences) {
+    if (sequences.empty()) return 0;
+    return isExact() ? matchAnyWith(Direct{*this}, sequences) : matchAnyWith(Hooked{*this}, sequences);
+}
+
+// All live sequences have matched every unit read so far, so the last one
+// to fail gives back exactly the units the call consumed.
+template <CodeUnit T>
+template <class Units>
+std::int32_t TextReader<T>::matchAnyWith(Units units, Sequences& sequences) {
+    auto& all = sequences.all();
+    auto live = all.size();
+    for (;;) {
+        const T u = units.read();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            auto& s = all[i];
+            if (s.live && s.position < s.length && u == s.units[s.position]) {
+                if (++s.position == s.length) return static_cast<std::int32_t>(i + 1);
+                continue;
+            }
+            if (s.live) {
+                s.live = false;
+                --live;
+            }
+            if (live != 0) continue;
+            units.unread(u);
+            while (s.position > 0) units.unread(s.units[--s.position]);
+            return 0;
+        }
+    }
+}
+
+template <CodeUnit T>
+bool TextReader<T>::matchUnitOf(T u) {
+    return isExact() ? matchUnitWith(Direct{*this}, u) : matchUnitWith(Hooked{*this}, u);
+}
+
+template <CodeUnit T>
+template <class Units>
+bool TextReader<T>::matchUnitWith(Units units, T u) {
+    const T next = units.read();
+    if (next == u) return true;
+    units.unread(next);
+    return false;
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readRun(T u) {
+    return readWhile([u](T next) { return next == u; });
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readSpan(const String<T>& set) {
+    return readSpanOf(set.data(), set.length());
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readSpan(const T* set) {
+    return readSpanOf(set, String<T>::zeroTerminatedLength(set));
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readSpan(const T* set, unsigned count) {
+    return readSpanOf(set, set == nullptr ? 0 : count);
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readSpanOf(const T* set, unsigned count) {
+    return readWhile([set, count](T next) { return std::find(set, set + count, next) != set + count; });
+}
+
+template <CodeUnit T>
+template <class Member>
+std::unique_ptr<String<T>> TextReader<T>::readWhile(Member member) {
+    return isExact() ? readWhileExact(member) : readWhileWith(Hooked{*this}, member);
+}
+
+template <CodeUnit T>
+template <class Units, class Member>
+std::unique_ptr<String<T>> TextReader<T>::readWhileWith(Units units, Member member) {
+    Result<T> span;
+    try {
+        for (;;) {
+            const T u = units.read();
+            if (!member(u)) {
+                units.unread(u);
+                return span.take();
+            }
+            span.append(u);
+        }
+    } catch (const IOException& e) {
+        if (e.code != IOException::EndOfFlow) throw;
+    }
+    return span.take();
+}
+
+// The first unit outside the span stays waiting: reading it and giving it
+// back would leave the same stack and line count.
+template <CodeUnit T>
+template <class Member>
+std::unique_ptr<String<T>> TextReader<T>::readWhileExact(Member member) {
+    Result<T> span;
+    while (const T* units = waitingUntilEnd()) {
+        const unsigned n = this->pushedBackCount();
+        unsigned k = 0;
+        while (k < n && member(units[k])) ++k;
+        span.append(units, k);
+        consume(k);
+        if (k < n) break;
+    }
+    return span.take();
+}
+
+template class TextReader<char>;
+template class TextReader<unsigned short>;
+template class TextReader<ULong>;
+
+}  // namespace RUZ

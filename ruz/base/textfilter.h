@@ -1,0 +1,195 @@
+#ifndef RUZ_BASE_TEXTFILTER_H
+#define RUZ_BASE_TEXTFILTER_H
+
+#include <cstdint>
+#include <memory>
+#include <typeinfo>
+
+#include "ruz/base/collection.h"
+#include "ruz/base/exception.h"
+#include "ruz/base/filter.h"
+#include "ruz/base/string.h"
+
+namespace RUZ {
+
+// Turns an input flow into a source of text: units with a line-feed count,
+// lines, text up to a delimiter or a sequence, runs and spans, and tests that
+// consume a unit or a sequence only when it comes next.
+//
+// The inner flow is read in blocks of readAheadCapacity units, one block read
+// whenever the push-back stack is empty; the block waits on the stack, its
+// first unit on top. Every text operation reads through the virtual readUnit
+// and gives back through the virtual unread, so a derived class that
+// overrides them (or pushBack) changes all of them. A reader whose dynamic
+// type is exactly TextReader<T> has nothing overridden and moves whole
+// stretches of the waiting units at once instead, with the same results,
+// line counts and calls on the inner flow.
+//
+// Texts given as `const T*` end at their first 0 unit; a null text, list
+// element or array counts as empty. Every returned string belongs to the
+// caller. A reader can be moved to another inner flow with attach followed
+// by rewind, keeping its buffers.
+template <CodeUnit T>
+class TextReader : public PushbackIFilter<T> {
+public:
+    static constexpr unsigned readAheadCapacity = 16384;
+    static constexpr T lineFeed = T(10);
+
+    explicit TextReader(IFlow* inner)
+        : PushbackIFilter<T>(inner), readAhead_(std::make_unique_for_overwrite<T[]>(readAheadCapacity)) {}
+
+    // Drops the waiting units, sets the line count to 0 and rewinds as a
+    // push-back filter.
+    bool rewind() override;
+
+    // The next unit, refilling the stack from the inner flow when it is
+    // empty; counts line feeds.
+    T readUnit() override {
+        if (isExact()) return take();
+        if (this->pushedBackCount() == 0) refill();
+        return counted(PushbackIFilter<T>::readUnit());
+    }
+
+    // n units through readUnit; on an exception `got` counts those stored.
+    void readUnits(unsigned n, T* dest, unsigned& got) override;
+
+    virtual void setLineCount(std::int32_t n) { lines_ = n; }
+    // The line feeds handed out and not given back.
+    virtual std::int32_t lineCount() const { return lines_; }
+    // Gives a unit back to be read next; needs an inner flow.
+    virtual void unread(T u);
+
+    // The next line with its line feed; at the end of the flow the units
+    // left, or null when there are none.
+    virtual std::unique_ptr<String<T>> getLine();
+    // The units before the delimiter, which is consumed.
+    virtual std::unique_ptr<String<T>> readTo(T delimiter);
+    // The units before the first of the sequences to be completed (the
+    // earlier one on a tie), which is consumed. `sequences` ends at a null.
+    virtual std::unique_ptr<String<T>> readToAny(const T* const* sequences);
+    virtual std::unique_ptr<String<T>> readToAny(const List<String<T>>& sequences);
+    // The units before the sequence, which is consumed. A unit that breaks a
+    // partial match is not compared again with the sequence's first unit.
+    virtual std::unique_ptr<String<T>> readToSequence(const T* sequence, unsigned count);
+    virtual std::unique_ptr<String<T>> readToSequence(const T* sequence);
+    virtual std::unique_ptr<String<T>> readToSequence(const String<T>& sequence);
+    // Consumes the sequence if it comes next; otherwise leaves the reader as
+    // it was. An empty sequence never matches.
+    virtual bool matchSequence(const T* sequence);
+    virtual bool matchSequence(const String<T>& sequence);
+    // Consumes the sequence completed first (the earlier one on a tie) and
+    // answers its 1-based index; 0, consuming nothing, when none comes next.
+    virtual std::int32_t matchAny(const T* const* sequences);
+    virtual std::int32_t matchAny(const List<String<T>>& sequences);
+    // Consumes `u` if it comes next.
+    virtual bool matchUnit(T u) {
+        if (isExact() && this->hasInner() && this->pushedBackCount() != 0) {
+            if (*this->waitingUnits() != u) return false;
+            counted(this->popWaiting());
+            return true;
+        }
+        return matchUnitOf(u);
+    }
+    // The units equal to `u` that come next, possibly none.
+    virtual std::unique_ptr<String<T>> readRun(T u);
+    // The units of the set that come next, possibly none.
+    virtual std::unique_ptr<String<T>> readSpan(const String<T>& set);
+    virtual std::unique_ptr<String<T>> readSpan(const T* set);
+    virtual std::unique_ptr<String<T>> readSpan(const T* set, unsigned count);
+
+private:
+    // The sequences of one readToAny or matchAny call, in order.
+    class Sequences;
+
+    // Reading and giving back through the virtual hooks.
+    struct Hooked {
+        TextReader& reader;
+        T read() { return reader.readUnit(); }
+        void unread(T u) { reader.unread(u); }
+    };
+
+    // The same for an exact reader, without virtual calls.
+    struct Direct {
+        TextReader& reader;
+        T read() { return reader.take(); }
+        void unread(T u) { reader.giveBack(u); }
+    };
+
+    // Whether nothing can have overridden readUnit, unread or pushBack.
+    // Comparing the type_info objects' addresses can only miss, never
+    // mistake another type for this one, and a miss just takes the hooks.
+    bool isExact() const { return &typeid(*this) == &typeid(TextReader); }
+
+    T counted(T u) {
+        if (u == lineFeed) addLines(1);
+        return u;
+    }
+    // Line counting wraps around instead of overflowing.
+    void addLines(unsigned n) { lines_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(lines_) + n); }
+
+    // readUnit of an exact reader.
+    T take() {
+        if (this->pushedBackCount() == 0 || !this->hasInner()) waiting();
+        return counted(this->popWaiting());
+    }
+    // unread of an exact reader.
+    void giveBack(T u);
+
+    // Fills the empty stack with one block read of the inner flow.
+    void refill();
+    // Reads one block into `dest`; EndOfFlow only ends it.
+    unsigned readBlock(T* dest);
+    // For an exact reader: the waiting units, after making at least one
+    // wait as readUnit would, raising what readUnit raises when none can.
+    const T* waiting();
+    // The same, null at the end of the flow.
+    const T* waitingUntilEnd();
+    // Hands out the next n waiting units, counting their line feeds.
+    void consume(unsigned n);
+
+    // The bodies shared by the forms of an operation, each choosing between
+    // the hooks and the direct way.
+    std::unique_ptr<String<T>> readToAnyOf(Sequences& sequences);
+    std::unique_ptr<String<T>> readToSequenceOf(const T* sequence, unsigned count);
+    bool matchSequenceOf(const T* sequence, unsigned count);
+    std::int32_t matchAnyOf(Sequences& sequences);
+    bool matchUnitOf(T u);
+    std::unique_ptr<String<T>> readSpanOf(const T* set, unsigned count);
+    template <class Member>
+    std::unique_ptr<String<T>> readWhile(Member member);
+
+    template <class Units>
+    std::unique_ptr<String<T>> getLineWith(Units units);
+    template <class Units>
+    std::unique_ptr<String<T>> readToWith(Units units, T delimiter);
+    template <class Units>
+    std::unique_ptr<String<T>> readToAnyWith(Units units, Sequences& sequences);
+    template <class Units>
+    std::unique_ptr<String<T>> readToSequenceWith(Units units, const T* sequence, unsigned count);
+    template <class Units>
+    bool matchSequenceWith(Units units, const T* sequence, unsigned count);
+    template <class Units>
+    std::int32_t matchAnyWith(Units units, Sequences& sequences);
+    template <class Units>
+    bool matchUnitWith(Units units, T u);
+    template <class Units, class Member>
+    std::unique_ptr<String<T>> readWhileWith(Units units, Member member);
+
+    // The same operations moving whole stretches of waiting units.
+    std::unique_ptr<String<T>> getLineExact();
+    std::unique_ptr<String<T>> readToExact(T delimiter);
+    std::unique_ptr<String<T>> readToSequenceExact(const T* sequence, unsigned count);
+    template <class Member>
+    std::unique_ptr<String<T>> readWhileExact(Member member);
+
+    std::int32_t lines_ = 0;
+    std::unique_ptr<T[]> readAhead_;
+};
+
+extern template class TextReader<char>;
+extern template class TextReader<unsigned short>;
+extern template class TextReader<ULong>;
+
+}  // namespace RUZ
+
+#endif
