@@ -237,5 +237,322 @@ TYPED_TEST(TextReaderTest, CasesStraddlingTheRefill) {
     }
 }
 
+
+TYPED_TEST(TextReaderTest, LineCountFollowsTheLineFeedsHandedOutAndGivenBack) {
+    using T = TypeParam;
+    ScriptedIFlow<T> source(unitsOf<T>("\n\n\nx"));
+    TextReader<T> reader(&source);
+    for (int i = 0; i < 3; ++i) reader.readUnit();
+    EXPECT_EQ(reader.lineCount(), 3);
+    reader.unread(T(10));
+    EXPECT_EQ(reader.lineCount(), 2);
+    EXPECT_EQ(reader.readUnit(), T(10));
+    EXPECT_EQ(reader.lineCount(), 3);
+    reader.setLineCount(-7);
+    EXPECT_EQ(reader.readUnit(), T('x'));
+    EXPECT_EQ(reader.lineCount(), -7);
+    reader.unread(T(10));
+    EXPECT_EQ(reader.lineCount(), -8);
+}
+
+// A refill puts a whole block on the stack without counting its line feeds:
+// only the units handed out count.
+TYPED_TEST(TextReaderTest, ARefillNeverChangesTheLineCount) {
+    using T = TypeParam;
+    for (const std::string_view text : {"\nb\nc\nd\ne\nf\ng\nh\ni\nj\n", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n"}) {
+        ScriptedIFlow<T> exactSource(unitsOf<T>(text));
+        TextReader<T> exact(&exactSource);
+        ScriptedIFlow<T> hookedSource(unitsOf<T>(text));
+        HookedReader<T> hooked(&hookedSource);
+        const std::int32_t expected = text.front() == '\n' ? 1 : 0;
+        for (TextReader<T>* reader : {&exact, static_cast<TextReader<T>*>(&hooked)}) {
+            reader->readUnit();
+            EXPECT_EQ(reader->lineCount(), expected);
+            EXPECT_EQ(reader->pushedBackCount(), text.size() - 1);
+        }
+        EXPECT_EQ(hooked.unreads, text.size()) << "the block is given back through unread";
+    }
+}
+
+// Serves whole blocks and records the length of every block it was asked for.
+template <class T>
+class RequestRecordingIFlow : public ScriptedIFlow<T> {
+public:
+    using ScriptedIFlow<T>::ScriptedIFlow;
+
+    void readBlock8(unsigned n, char* dest, unsigned& got) override { record(n, dest, got); }
+    void readBlock16(unsigned n, unsigned short* dest, unsigned& got) override { record(n, dest, got); }
+    void readBlock32(unsigned n, ULong* dest, unsigned& got) override { record(n, dest, got); }
+
+    std::vector<unsigned> requests;
+
+private:
+    template <class U>
+    void record(unsigned n, U* dest, unsigned& got) {
+        requests.push_back(n);
+        if constexpr (std::is_same_v<U, T>) got = this->take(n, dest);
+    }
+};
+
+// The inner flow sees one block read of a full read-ahead whenever the stack
+// runs empty, and a single-unit read only when a block brought nothing; the
+// stack grows to a block on the first refill. Plain and hooked readers make
+// the same calls.
+TYPED_TEST(TextReaderTest, TheInnerFlowIsReadInWholeBlocksOnlyWhenTheStackIsEmpty) {
+    using T = TypeParam;
+    const std::vector<T> text = randomText<T>(2 * block + 100, 3);
+
+    struct Counts {
+        unsigned blockReads, unitReads, capacity;
+        bool operator==(const Counts&) const = default;
+    };
+    auto run = [&](TextReader<T>& reader, RequestRecordingIFlow<T>& source) {
+        std::vector<Counts> seen;
+        reader.readUnit();
+        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        std::vector<T> dest(block);
+        unsigned got = 0;
+        reader.readUnits(block - 1, dest.data(), got);
+        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        reader.unread(T('u'));
+        reader.unread(T('v'));
+        EXPECT_EQ(reader.readUnit(), T('v'));
+        EXPECT_EQ(reader.readUnit(), T('u'));
+        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        reader.readUnit();
+        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        while (reader.getLine()) {
+        }
+        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        return seen;
+    };
+    RequestRecordingIFlow<T> exactSource(text);
+    TextReader<T> exact(&exactSource);
+    RequestRecordingIFlow<T> hookedSource(text);
+    HookedReader<T> hooked(&hookedSource);
+    const std::vector<Counts> plain = run(exact, exactSource);
+    EXPECT_EQ(run(hooked, hookedSource), plain);
+    ASSERT_EQ(plain.size(), 5u);
+    EXPECT_EQ(plain[0].blockReads, 1u);
+    EXPECT_EQ(plain[0].capacity, block) << "a full first block grows the stack to a block";
+    EXPECT_EQ(plain[1].blockReads, 1u) << "no refill while units wait";
+    EXPECT_EQ(plain[2].blockReads, 1u) << "given-back units come before the next block";
+    EXPECT_EQ(plain[3].blockReads, 2u);
+    ASSERT_NE(text.back(), T(10));
+    EXPECT_EQ(plain.back().unitReads, 2u)
+        << "the last line and the none after it each meet the end: an empty block, then one unit read";
+    EXPECT_EQ(plain.back().capacity, block) << "the stack keeps its size";
+    EXPECT_EQ(exactSource.requests, std::vector<unsigned>(5, block));
+}
+
+TYPED_TEST(TextReaderTest, EveryRefillAsksForAFullReadAhead) {
+    using T = TypeParam;
+    RequestRecordingIFlow<T> source(unitsOf<T>("ab\ncd"));
+    TextReader<T> reader(&source);
+    EXPECT_EQ(contentOf(*reader.getLine()), unitsOf<T>("ab\n"));
+    EXPECT_EQ(reader.pushBackCapacity(), 16u) << "a short block grows the stack only as far as it needs";
+    EXPECT_EQ(contentOf(*reader.getLine()), unitsOf<T>("cd"));
+    EXPECT_EQ(reader.getLine(), nullptr);
+    EXPECT_EQ(source.requests, std::vector<unsigned>(3, block)) << "each getLine that meets the end refills";
+}
+
+// Upper-cases every unit it reads and counts the units given back.
+template <class T>
+class UpperCasingReader : public TextReader<T> {
+public:
+    using TextReader<T>::TextReader;
+
+    T readUnit() override {
+        const T u = TextReader<T>::readUnit();
+        return u >= T('a') && u <= T('z') ? static_cast<T>(u - T('a') + T('A')) : u;
+    }
+    void unread(T u) override {
+        ++unreads;
+        TextReader<T>::unread(u);
+    }
+
+    unsigned unreads = 0;
+};
+
+TYPED_TEST(TextReaderTest, ADerivedReaderChangesEveryOperation) {
+    using T = TypeParam;
+    const std::vector<T> text = unitsOf<T>("key:value\nabc abd--xx12yy/end*zz(x)");
+    ScriptedIFlow<T> source(text);
+    UpperCasingReader<T> reader(&source);
+    TextReader<T>& base = reader;
+    EXPECT_EQ(reader.unreads, 0u);
+    EXPECT_EQ(contentOf(*base.readTo(T(':'))), unitsOf<T>("KEY"));
+    EXPECT_EQ(reader.unreads, text.size()) << "the refill gives the block back through unread";
+    EXPECT_EQ(contentOf(*base.getLine()), unitsOf<T>("VALUE\n"));
+    EXPECT_EQ(base.lineCount(), 1);
+    const std::vector<T> abx = unitsOf<T>("ABX");
+    reader.unreads = 0;
+    EXPECT_FALSE(base.matchSequence(String<T>(abx.data(), 3)));
+    EXPECT_EQ(reader.unreads, 3u) << "the differing unit and the two matched ones";
+    EXPECT_TRUE(base.matchUnit(T('A')));
+    EXPECT_FALSE(base.matchUnit(T('b'))) << "the unit read is upper case";
+    const std::vector<std::vector<T>> sequences = textsOf<T>({"BD", "BC "});
+    const Arguments<T> args(sequences);
+    EXPECT_EQ(base.matchAny(args.array()), 2);
+    EXPECT_EQ(contentOf(*base.readToSequence(stringOf<T>("D-"))), unitsOf<T>("AB"));
+    EXPECT_EQ(contentOf(*base.readRun(T('-'))), unitsOf<T>("-"));
+    EXPECT_EQ(contentOf(*base.readRun(T('X'))), unitsOf<T>("XX"));
+    EXPECT_EQ(contentOf(*base.readSpan(stringOf<T>("0123456789"))), unitsOf<T>("12"));
+    EXPECT_EQ(contentOf(*base.readSpan(stringOf<T>("Y"))), unitsOf<T>("YY"));
+    const Arguments<T> ends(textsOf<T>({"*ZZ", "/END"}));
+    EXPECT_EQ(contentOf(*base.readToAny(ends.list())), unitsOf<T>(""));
+    std::vector<T> rest(5);
+    unsigned got = 0;
+    base.readUnits(5, rest.data(), got);
+    EXPECT_EQ(rest, unitsOf<T>("*ZZ(X"));
+}
+
+// Wide units whose low byte is a line feed or a delimiter are other units.
+template <class T>
+class WideTextReaderTest : public ::testing::Test {};
+TYPED_TEST_SUITE(WideTextReaderTest, WideUnitTypes);
+
+TYPED_TEST(WideTextReaderTest, OnlyTheUnitTenIsALineFeed) {
+    using T = TypeParam;
+    const T wideFeed = 0x010A;
+    const T wideColon = static_cast<T>(0x3A00 | ':');
+    const std::vector<T> text = {T('a'), wideFeed, T(0x0A00), wideColon, T(':'), T('b'), T(10), T('c')};
+    for (const bool hooked : {false, true}) {
+        ScriptedIFlow<T> source(text);
+        std::unique_ptr<TextReader<T>> reader =
+            hooked ? std::make_unique<HookedReader<T>>(&source) : std::make_unique<TextReader<T>>(&source);
+        EXPECT_EQ(contentOf(*reader->readTo(T(':'))), (std::vector<T>{T('a'), wideFeed, T(0x0A00), wideColon}));
+        EXPECT_EQ(reader->lineCount(), 0);
+        EXPECT_EQ(contentOf(*reader->getLine()), (std::vector<T>{T('b'), T(10)}));
+        EXPECT_EQ(reader->lineCount(), 1);
+        EXPECT_FALSE(reader->matchUnit(static_cast<T>(0x0100 | 'c')));
+        EXPECT_EQ(contentOf(*reader->readRun(T('c'))), (std::vector<T>{T('c')}));
+    }
+}
+
+TYPED_TEST(TextReaderTest, WithoutAnInnerFlowEveryReadRaisesAlsoWithUnitsWaiting) {
+    using T = TypeParam;
+    ScriptedIFlow<T> source(unitsOf<T>("abc\ndef"));
+    for (const bool hooked : {false, true}) {
+        std::unique_ptr<TextReader<T>> reader =
+            hooked ? std::make_unique<HookedReader<T>>(&source) : std::make_unique<TextReader<T>>(&source);
+        source.rewind();
+        EXPECT_EQ(reader->readUnit(), T('a'));
+        EXPECT_TRUE(reader->close());
+        EXPECT_EQ(reader->pushedBackCount(), 6u);
+        const int notConnected = IOException::InputNotConnected;
+        EXPECT_TRUE(raises(SourceFile::filter, notConnected, [&] { reader->readUnit(); }));
+        for (const Kind kind : {Kind::GetLine, Kind::ReadToSequence, Kind::ReadUnits, Kind::MatchSequence,
+                                Kind::MatchAny, Kind::ReadSpan}) {
+            Op<T> o = op<T>(kind, {"bc"});
+            o.n = 2;
+            EXPECT_EQ(describe(perform(*reader, o)), "raises 6") << static_cast<int>(kind);
+        }
+        for (const Kind kind : {Kind::ReadTo, Kind::MatchUnit, Kind::ReadRun})
+            EXPECT_EQ(describe(perform(*reader, unitOp<T>(kind, 'b'))), "raises 6") << static_cast<int>(kind);
+        EXPECT_TRUE(raises(SourceFile::textfilter, notConnected, [&] { reader->unread(T('x')); }));
+        EXPECT_EQ(reader->pushedBackCount(), 6u) << "nothing was taken";
+        reader->attach(&source);
+        EXPECT_EQ(contentOf(*reader->getLine()), unitsOf<T>("bc\n"));
+    }
+}
+
+TYPED_TEST(TextReaderTest, RewindDropsEverythingBufferedAndRewindsTheInnerFlow) {
+    using T = TypeParam;
+    ChunkedIFlow<T> source(unitsOf<T>("ab\ncd\nef"), 5, BlockEnd::ReturnsEmpty, 4);
+    TextReader<T> reader(&source);
+    EXPECT_EQ(contentOf(*reader.getLine()), unitsOf<T>("ab\n"));
+    reader.unread(T('z'));
+    EXPECT_TRUE(reader.rewind());
+    EXPECT_TRUE(reader.isAtStart());
+    EXPECT_EQ(reader.lineCount(), 0);
+    EXPECT_EQ(reader.pushedBackCount(), 0u);
+    EXPECT_EQ(contentOf(*reader.readTo(T('f'))), unitsOf<T>("ab\ncd\ne"));
+    EXPECT_EQ(reader.lineCount(), 2);
+
+    reader.unread(T('z'));
+    EXPECT_TRUE(reader.close());
+    EXPECT_FALSE(reader.rewind());
+    EXPECT_EQ(reader.pushedBackCount(), 0u) << "also without an inner flow";
+}
+
+// A reader moved to another flow with attach and rewind reads it from its
+// start, keeping its buffers.
+TYPED_TEST(TextReaderTest, AttachAndRewindMoveAReaderToAnotherFlow) {
+    using T = TypeParam;
+    const String<T> first = stringOf<T>("one\ntwo");
+    const String<T> second = stringOf<T>("three\n");
+    StringIFlow<T> firstFlow(&first);
+    StringIFlow<T> secondFlow(&second);
+    TextReader<T> reader(&firstFlow);
+    EXPECT_EQ(contentOf(*reader.getLine()), unitsOf<T>("one\n"));
+    reader.attach(&secondFlow);
+    EXPECT_TRUE(reader.rewind());
+    EXPECT_EQ(contentOf(*reader.getLine()), unitsOf<T>("three\n"));
+    EXPECT_EQ(reader.lineCount(), 1);
+    EXPECT_EQ(reader.getLine(), nullptr);
+}
+
+TYPED_TEST(TextReaderTest, FailuresOfTheInnerFlowPassUnchanged) {
+    using T = TypeParam;
+    for (const bool hooked : {false, true}) {
+        ScriptedIFlow<T> source(unitsOf<T>("ab"), IOException::IoError);
+        std::unique_ptr<TextReader<T>> reader =
+            hooked ? std::make_unique<HookedReader<T>>(&source) : std::make_unique<TextReader<T>>(&source);
+        const std::optional<IOException> e = raisedBy([&] { reader->getLine(); });
+        ASSERT_TRUE(e.has_value());
+        ASSERT_TRUE(source.lastRaised().has_value());
+        EXPECT_EQ(e->code, IOException::IoError);
+        EXPECT_EQ(e->line, source.lastRaised()->line);
+        EXPECT_STREQ(e->file, testFlowFile);
+        EXPECT_TRUE(raises(testFlowFile, IOException::IoError, [&] { reader->readSpan(stringOf<T>("x")); }));
+    }
+}
+
+// Texts given as null pointers, and null list elements, count as empty.
+TYPED_TEST(TextReaderTest, NullTextsCountAsEmpty) {
+    using T = TypeParam;
+    ScriptedIFlow<T> source(unitsOf<T>("ab"));
+    TextReader<T> reader(&source);
+    const int bad = IOException::BadArgument;
+    EXPECT_TRUE(raises(SourceFile::textfilter, bad, [&] { reader.readToSequence(nullptr, 3); }));
+    EXPECT_TRUE(raises(SourceFile::textfilter, bad, [&] { reader.readToSequence(static_cast<const T*>(nullptr)); }));
+    EXPECT_TRUE(raises(SourceFile::textfilter, bad, [&] { reader.readToAny(static_cast<const T* const*>(nullptr)); }));
+    String<T> b = stringOf<T>("b");
+    LinkList<String<T>> withNull;
+    withNull.append(&b);
+    withNull.append(nullptr);
+    EXPECT_TRUE(raises(SourceFile::textfilter, bad, [&] { reader.readToAny(withNull); }));
+    EXPECT_EQ(reader.pushedBackCount(), 0u) << "nothing was read";
+    EXPECT_FALSE(reader.matchSequence(static_cast<const T*>(nullptr)));
+    EXPECT_EQ(reader.matchAny(static_cast<const T* const*>(nullptr)), 0);
+    EXPECT_EQ(contentOf(*reader.readSpan(nullptr, 4)), unitsOf<T>(""));
+    EXPECT_EQ(reader.matchAny(withNull), 0) << "'a' is neither 'b' nor the empty sequence";
+    EXPECT_EQ(reader.readUnit(), T('a'));
+    EXPECT_EQ(reader.matchAny(withNull), 1);
+}
+
+TEST(TextReaderFileTest, LinesOfAFileWhoseLastBlockEndsWithEndOfFlow) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    std::rewind(file);
+    FileIFlow flow;
+    flow.attach(file);
+    TextReader<char> reader(&flow);
+    int count = 0;
+    std::string seen;
+    while (const std::unique_ptr<String<char>> line = reader.getLine()) {
+        seen.append(line->data(), line->length());
+        ++count;
+    }
+    EXPECT_EQ(count, 5000);
+    EXPECT_EQ(reader.lineCount(), 5000);
+    EXPECT_EQ(seen, text);
+    std::fclose(file);
+}
+
 }  // namespace
 }  // namespace RUZ

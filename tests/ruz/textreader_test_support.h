@@ -6,6 +6,7 @@
 // that goes through its virtual hooks, and on a plain model, and compare
 // what they answer.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -400,6 +401,49 @@ private:
     std::deque<T> rest_;
     std::int32_t lines_ = 0;
 };
+
+// Draws units, texts and operations from `pick(bound)`, a number below
+// `bound`: a seeded random engine in the tests, the input bytes in the fuzz
+// target. Units come mostly from a few letters, line feed, carriage return
+// and 0, so that sequences match often; wide units also get values whose low
+// byte is a line feed.
+template <class T, class Pick>
+T pickUnit(Pick& pick) {
+    switch (pick(8)) {
+    case 0: return T('a');
+    case 1: return T('b');
+    case 2: return T('c');
+    case 3: return T(10);
+    case 4: return T(13);
+    case 5: return T(0);
+    case 6: return sizeof(T) > 1 ? static_cast<T>(0x010A) : static_cast<T>(0xFF);
+    default: return static_cast<T>(pick(256));
+    }
+}
+
+template <class T, class Pick>
+std::vector<T> pickText(Pick& pick, unsigned maxLength) {
+    std::vector<T> text(pick(maxLength + 1));
+    for (T& u : text) u = pickUnit<T>(pick);
+    return text;
+}
+
+template <class T, class Pick>
+Op<T> pickOp(Pick& pick) {
+    Op<T> o{static_cast<Kind>(pick(kindCount)), T(0), 0, {}};
+    o.unit = pickUnit<T>(pick);
+    switch (pick(4)) {
+    case 0: o.n = static_cast<std::int32_t>(pick(4)); break;
+    case 1: o.n = static_cast<std::int32_t>(pick(40)); break;
+    case 2: o.n = static_cast<std::int32_t>(TextReader<T>::readAheadCapacity - 4 + pick(8)); break;
+    default: o.n = pick(2) == 0 ? INT32_MAX : INT32_MIN; break;
+    }
+    // The extremes are for setLineCount; readUnits gets a buffer of n units.
+    if (o.kind == Kind::ReadUnits && (o.n < 0 || o.n > 2 * 16384)) o.n = 1;
+    const unsigned texts = pick(4);
+    for (unsigned i = 0; i < texts; ++i) o.texts.push_back(pickText<T>(pick, 4));
+    return o;
+}
 
 }  // namespace RUZ::readertest
 
