@@ -214,7 +214,20 @@ void TextReader<T>::consume(unsigned n) {
 
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::getLine() {
-    return isExact() ? getLineExact() : getLineWith(Hooked{*this});
+    if (!isExact()) return getLineWith(Hooked{*this});
+    // Most lines end among the waiting units: one search, one string of
+    // exactly their size.
+    if (this->hasInner() && this->pushedBackCount() != 0) {
+        const T* units = this->waitingUnits();
+        if (const T* end = findUnit(units, this->pushedBackCount(), lineFeed)) {
+            const auto k = static_cast<unsigned>(end - units) + 1;
+            auto line = std::make_unique<String<T>>(units, k);
+            this->dropWaiting(k);
+            addLines(1);
+            return line;
+        }
+    }
+    return getLineExact();
 }
 
 template <CodeUnit T>
