@@ -80,6 +80,8 @@ private:
 
 }  // namespace
 
+// The sequences of one call with their match state. A few of them, the
+// usual case, are kept without allocating.
 template <CodeUnit T>
 class TextReader<T>::Sequences {
 public:
@@ -104,16 +106,31 @@ public:
         }
     }
 
-    bool empty() const { return all_.empty(); }
-    bool hasEmptyOne() const {
-        return std::any_of(all_.begin(), all_.end(), [](const Sequence& s) { return s.length == 0; });
+    Sequence* begin() { return more_.empty() ? few_ : more_.data(); }
+    Sequence* end() { return begin() + count_; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    bool hasEmptyOne() {
+        return std::any_of(begin(), end(), [](const Sequence& s) { return s.length == 0; });
     }
-    std::vector<Sequence>& all() { return all_; }
 
 private:
-    void add(const T* units, unsigned length) { all_.push_back(Sequence{units, length, 0, true}); }
+    static constexpr std::size_t fewCount = 8;
 
-    std::vector<Sequence> all_;
+    void add(const T* units, unsigned length) {
+        const Sequence s{units, length, 0, true};
+        if (count_ < fewCount) {
+            few_[count_++] = s;
+            return;
+        }
+        if (more_.empty()) more_.assign(few_, few_ + fewCount);
+        more_.push_back(s);
+        ++count_;
+    }
+
+    Sequence few_[fewCount];
+    std::vector<Sequence> more_;
+    std::size_t count_ = 0;
 };
 
 template <CodeUnit T>
@@ -326,7 +343,7 @@ std::unique_ptr<String<T>> TextReader<T>::readToAnyWith(Units units, Sequences& 
     for (;;) {
         const T u = units.read();
         text.append(u);
-        for (auto& s : sequences.all()) {
+        for (auto& s : sequences) {
             if (u != s.units[s.position]) {
                 s.position = 0;
             } else if (++s.position == s.length) {
@@ -466,12 +483,11 @@ std::int32_t TextReader<T>::matchAnyOf(Sequences& sequences) {
 template <CodeUnit T>
 template <class Units>
 std::int32_t TextReader<T>::matchAnyWith(Units units, Sequences& sequences) {
-    auto& all = sequences.all();
-    auto live = all.size();
+    auto live = sequences.size();
     for (;;) {
         const T u = units.read();
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            auto& s = all[i];
+        for (std::size_t i = 0; i < sequences.size(); ++i) {
+            auto& s = sequences.begin()[i];
             if (s.live && s.position < s.length && u == s.units[s.position]) {
                 if (++s.position == s.length) return static_cast<std::int32_t>(i + 1);
                 continue;
