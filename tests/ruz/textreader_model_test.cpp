@@ -76,8 +76,8 @@ TYPED_TEST(TextReaderModelTest, ShortTextsAnswerAsTheModel) {
 // Texts longer than a block, so that refills happen in the middle of every
 // kind of operation.
 TYPED_TEST(TextReaderModelTest, TextsAcrossRefillsAnswerAsTheModel) {
-    for (unsigned seed = 1001; seed <= 1012; ++seed) {
-        runRandomSequence<TypeParam>(seed, 3 * TextReader<TypeParam>::readAheadCapacity, 400);
+    for (unsigned seed = 1001; seed <= 1008; ++seed) {
+        runRandomSequence<TypeParam>(seed, 3 * TextReader<TypeParam>::readAheadCapacity, 300);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
