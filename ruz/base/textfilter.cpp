@@ -33,7 +33,7 @@ unsigned countUnit(const T* units, unsigned n, T u) {
 // then grows by at least doubling, so that a long result costs few
 // reallocations.
 template <CodeUnit T>
-class Result {
+class Result : public Object {
 public:
     void append(T u) {
         if (!text_) text_ = std::make_unique<String<T>>();
@@ -83,9 +83,9 @@ private:
 // The sequences of one call with their match state. A few of them, the
 // usual case, are kept without allocating.
 template <CodeUnit T>
-class TextReader<T>::Sequences {
+class TextReader<T>::Sequences : public Object {
 public:
-    struct Sequence {
+    struct Sequence : Object {
         const T* units;
         unsigned length;
         unsigned position;
@@ -118,7 +118,7 @@ private:
     static constexpr std::size_t fewCount = 8;
 
     void add(const T* units, unsigned length) {
-        const Sequence s{units, length, 0, true};
+        const Sequence s{{}, units, length, 0, true};
         if (count_ < fewCount) {
             few_[count_++] = s;
             return;

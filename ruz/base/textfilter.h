@@ -102,14 +102,16 @@ private:
     class Sequences;
 
     // Reading and giving back through the virtual hooks.
-    struct Hooked {
+    struct Hooked : Object {
+        explicit Hooked(TextReader& r) : reader(r) {}
         TextReader& reader;
         T read() { return reader.readUnit(); }
         void unread(T u) { reader.unread(u); }
     };
 
     // The same for an exact reader, without virtual calls.
-    struct Direct {
+    struct Direct : Object {
+        explicit Direct(TextReader& r) : reader(r) {}
         TextReader& reader;
         T read() { return reader.take(); }
         void unread(T u) { reader.giveBack(u); }
