@@ -263,7 +263,9 @@ protected:
     // place in the array, when the stack is empty and holds n units without
     // growing; null otherwise. takeBlockRead then makes the units read there
     // the waiting units.
-    T* blockRoom(unsigned n) { return top_ == capacity_ && n <= capacity_ ? buffer_.get() + capacity_ - n : nullptr; }
+    T* blockRoom(unsigned n) {
+        return top_ == capacity_ && n <= capacity_ ? buffer_.get() + capacity_ - n : nullptr;
+    }
 
     // Makes the first `got` of the n units read into blockRoom(n) the waiting
     // units, the first of them on top.
@@ -273,8 +275,7 @@ protected:
         if (got < n) std::copy_backward(room, room + got, buffer_.get() + capacity_);
     }
 
-    // The pushed-back unit on top, when there is one and the filter is
-    // connected; the caller has checked both.
+    // Takes the unit on top; the caller has checked that there is one.
     T popWaiting() { return buffer_[top_++]; }
 
 private:
