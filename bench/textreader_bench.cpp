@@ -1,5 +1,12 @@
 // Reading a 100 MB text file line by line and unit by unit: the text reader
-// over a file flow beside std::getline on an std::ifstream and getline(3).
+// over a file flow beside std::getline on an std::ifstream, getline(3) and
+// getc(3). Build and run:
+//
+//   g++ -std=c++20 -O2 -DNDEBUG -I. bench/textreader_bench.cpp ruz/base/*.cpp -lbenchmark -lpthread -o build/trb
+//   RVX_BENCH_DATA=build build/trb
+//
+// The file is made in RVX_BENCH_DATA (default: the current folder) on the
+// first run and kept.
 
 #include <benchmark/benchmark.h>
 
@@ -133,12 +140,38 @@ void BM_TextReader_readToSequence(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_TextReader_getLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_std_getline_ifstream)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_getline3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextReader_getLine_hooked)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextReader_readUnit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextReader_readToSequence)->Unit(benchmark::kMillisecond);
+void BM_getc(benchmark::State& state) {
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(textFile().c_str(), "rb");
+        unsigned sum = 0;
+        for (int c; (c = std::getc(f)) != EOF;) sum += static_cast<unsigned>(c);
+        std::fclose(f);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize());
+}
+
+// Names are "CASE;ours;LABEL" or "CASE;peer;LABEL[;GOAL]": for every case a
+// comparing script sets each of ours against each peer, a goal bounding the
+// ratio of their bytes per second.
+const bool registered = [] {
+    auto add = [](const std::string& name, void (*fn)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond);
+    };
+    const std::string lines = "lines of a 100 MB file (char)";
+    add(lines + ";ours;TextReader<char>::getLine over FileIFlow", BM_TextReader_getLine);
+    add(lines + ";peer;std::getline on std::ifstream;>=0.5", BM_std_getline_ifstream);
+    add(lines + ";peer;getline(3)", BM_getline3);
+    const std::string hooked = "lines through overridden readUnit and unread (char)";
+    add(hooked + ";ours;TextReader<char> subclass getLine over FileIFlow", BM_TextReader_getLine_hooked);
+    add(hooked + ";peer;TextReader<char>::getLine over FileIFlow", BM_TextReader_getLine);
+    const std::string units = "units of a 100 MB file (char)";
+    add(units + ";ours;TextReader<char>::readUnit over FileIFlow", BM_TextReader_readUnit);
+    add(units + ";peer;getc(3)", BM_getc);
+    add("text up to a two-unit sequence (char);ours;TextReader<char>::readToSequence over FileIFlow",
+        BM_TextReader_readToSequence);
+    return true;
+}();
 
 }  // namespace
 
