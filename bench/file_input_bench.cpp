@@ -1,6 +1,8 @@
 // Reading a file: block reads of FileIFlow against fread with the same block
-// size, and the flow base's line read (one virtual read per unit) against
-// std::getline and getline(3). Every contender reads the same generated text
+// size, the flow base's line read (one virtual read per unit) and the text
+// reader's lines against std::getline and getline(3), the text reader's
+// units against getc(3), and its text up to a delimiter or a sequence against
+// the same two. Every contender reads the same generated text
 // file of ~80-byte lines and starts over at its start when it runs out, so
 // that a run streams through all of it.
 #include <stdio.h>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "ruz/base/exception.h"
 #include "ruz/base/fileflow.h"
 #include "ruz/base/filter.h"
+#include "ruz/base/textfilter.h"
 
 namespace {
 
@@ -129,6 +133,105 @@ void getlineLines(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 
+// A text reader with readUnit and unread overridden (and doing nothing
+// more), so that every operation takes the path through them.
+class HookedReader : public RUZ::TextReader<char> {
+public:
+    using RUZ::TextReader<char>::TextReader;
+    char readUnit() override { return RUZ::TextReader<char>::readUnit(); }
+    void unread(char u) override { RUZ::TextReader<char>::unread(u); }
+};
+
+// One result of `next` per iteration from a text reader over the file; null
+// at the end, where the reader starts over. `consumed` counts the units
+// read beyond each result (a delimiter or sequence).
+template <typename Reader, typename Next>
+void readerResults(benchmark::State& state, Next next, unsigned consumed = 0) {
+    RUZ::FileIFlow file;
+    if (!file.open(lineFile().c_str())) {
+        state.SkipWithError("cannot open the line file");
+        return;
+    }
+    Reader reader(&file);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        if (const std::unique_ptr<RUZ::String<char>> text = next(reader)) {
+            bytes += text->length() + consumed;
+        } else {
+            reader.rewind();
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+template <typename Reader>
+void readerLines(benchmark::State& state) {
+    readerResults<Reader>(state, [](RUZ::TextReader<char>& reader) { return reader.getLine(); });
+}
+
+// The end of the flow raises EndOfFlow here; it becomes the null of the end.
+// `consumed` counts the delimiter or sequence, read but not returned.
+template <typename Read>
+void readerTexts(benchmark::State& state, unsigned consumed, Read read) {
+    auto next = [read](RUZ::TextReader<char>& reader) {
+        try {
+            return read(reader);
+        } catch (const RUZ::IOException& e) {
+            if (e.code != RUZ::IOException::EndOfFlow) throw;
+            return std::unique_ptr<RUZ::String<char>>();
+        }
+    };
+    readerResults<RUZ::TextReader<char>>(state, next, consumed);
+}
+
+// Both give what std::getline gives: the line without its line feed.
+void readerToSequence(benchmark::State& state) {
+    readerTexts(state, 1, [](RUZ::TextReader<char>& reader) { return reader.readToSequence("\n"); });
+}
+
+void readerToDelimiter(benchmark::State& state) {
+    readerTexts(state, 1, [](RUZ::TextReader<char>& reader) { return reader.readTo('\n'); });
+}
+
+void readerUnits(benchmark::State& state) {
+    RUZ::FileIFlow file;
+    if (!file.open(lineFile().c_str())) {
+        state.SkipWithError("cannot open the line file");
+        return;
+    }
+    RUZ::TextReader<char> reader(&file);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(reader.readUnit());
+            ++bytes;
+        } catch (const RUZ::IOException& e) {
+            if (e.code != RUZ::IOException::EndOfFlow) throw;
+            reader.rewind();
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void getcUnits(benchmark::State& state) {
+    FilePtr file(std::fopen(lineFile().c_str(), "rb"));
+    if (!file) {
+        state.SkipWithError("cannot open the line file");
+        return;
+    }
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const int c = std::getc(file.get());
+        if (c == EOF) {
+            std::rewind(file.get());
+        } else {
+            benchmark::DoNotOptimize(c);
+            ++bytes;
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+
 [[maybe_unused]] const int registered = [] {
     using rvxbench::addOurs;
     using rvxbench::addPeer;
@@ -146,6 +249,21 @@ void getlineLines(benchmark::State& state) {
     addOurs(lines, "IFlow::readLine on PushbackIFilter<char>", pushbackLines);
     addPeer(lines, "std::getline on std::ifstream", ifstreamLines);
     addPeer(lines, "getline(3)", getlineLines);
+    const std::string readerLinesCase = "text reader lines (~80 bytes)";
+    addOurs(readerLinesCase, "TextReader<char>::getLine on FileIFlow", readerLines<RUZ::TextReader<char>>);
+    addPeer(readerLinesCase, "std::getline on std::ifstream", ifstreamLines, ">=1.0");
+    addPeer(readerLinesCase, "getline(3)", getlineLines);
+    const std::string hooked = "text reader lines through overridden readUnit and unread";
+    addOurs(hooked, "TextReader<char> subclass: getLine", readerLines<HookedReader>);
+    addPeer(hooked, "floor: TextReader<char>::getLine", readerLines<RUZ::TextReader<char>>);
+    const std::string units = "text reader units";
+    addOurs(units, "TextReader<char>::readUnit on FileIFlow", readerUnits);
+    addPeer(units, "getc(3)", getcUnits);
+    const std::string upTo = "text reader: text up to a line feed (~80 bytes)";
+    addOurs(upTo, "TextReader<char>::readToSequence(\"\\n\") on FileIFlow", readerToSequence);
+    addOurs(upTo, "TextReader<char>::readTo('\\n') on FileIFlow", readerToDelimiter);
+    addPeer(upTo, "std::getline on std::ifstream", ifstreamLines);
+    addPeer(upTo, "getline(3)", getlineLines);
     return 0;
 }();
 

@@ -21,11 +21,18 @@ const T* findUnit(const T* units, unsigned n, T u) {
     }
 }
 
+// How often `u` occurs among the n units at `units`. Line feeds are sparse
+// in text, so bytes are counted by searching from one to the next.
 template <CodeUnit T>
 unsigned countUnit(const T* units, unsigned n, T u) {
-    unsigned count = 0;
-    for (unsigned i = 0; i < n; ++i) count += units[i] == u ? 1 : 0;
-    return count;
+    if constexpr (sizeof(T) == 1) {
+        unsigned count = 0;
+        const T* end = units + n;
+        for (const T* p = units; (p = findUnit(p, static_cast<unsigned>(end - p), u)) != nullptr; ++p) ++count;
+        return count;
+    } else {
+        return static_cast<unsigned>(std::count(units, units + n, u));
+    }
 }
 
 // A result string under construction. It is created on the first unit (or
@@ -311,7 +318,13 @@ std::unique_ptr<String<T>> TextReader<T>::readToExact(T delimiter) {
         }
         const auto k = static_cast<unsigned>(found - units);
         text.append(units, k);
-        consume(k + 1);
+        // Before a line feed as delimiter there is none to count.
+        if (delimiter == lineFeed) {
+            this->dropWaiting(k + 1);
+            addLines(1);
+        } else {
+            consume(k + 1);
+        }
         return text.take();
     }
 }
