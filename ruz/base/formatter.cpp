@@ -1,0 +1,407 @@
+#include "ruz/base/formatter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+namespace RUZ {
+
+namespace {
+
+// The settings of one directive while it is expanded. A negative width has
+// become left alignment with its magnitude, a negative precision no
+// precision, as the C library does.
+struct Directive {
+    std::uint32_t argNumber = 0;
+    bool leftAlign = false;
+    bool plusSign = false;
+    bool spaceSign = false;
+    bool zeroPad = false;
+    bool alternate = false;
+    std::uint32_t width = 0;
+    bool hasWidth = false;
+    std::int32_t precision = 1;
+    bool hasPrecision = false;
+
+    void setWidth(std::int32_t w) {
+        hasWidth = true;
+        if (w < 0) {
+            leftAlign = true;
+            width = 0u - static_cast<std::uint32_t>(w);
+        } else {
+            width = static_cast<std::uint32_t>(w);
+        }
+    }
+
+    void setPrecision(std::int32_t p) {
+        hasPrecision = p >= 0;
+        precision = p >= 0 ? p : 1;
+    }
+};
+
+// Appending to the result. Counts that a string cannot hold raise
+// std::bad_alloc, as running out of memory does.
+template <CodeUnit T>
+void appendUnits(String<T>& out, const T* units, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) out.append(units[i]);
+}
+
+template <CodeUnit T>
+void appendFill(String<T>& out, T unit, std::uint64_t count) {
+    if (count > std::numeric_limits<unsigned>::max()) throw std::bad_alloc();
+    for (std::uint64_t i = 0; i < count; ++i) out.append(unit);
+}
+
+// Appends 8-bit characters, each widened to one unit of the same value.
+template <CodeUnit T>
+void appendChars(String<T>& out, const char* chars, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) out.append(static_cast<T>(static_cast<unsigned char>(chars[i])));
+}
+
+[[noreturn]] void raiseKind(std::source_location at = std::source_location::current()) {
+    raiseFmt(FmtException::WrongArgumentKind, at);
+}
+
+template <CodeUnit T>
+const FmtArg<T>& present(const FmtArg<T>* arg, std::source_location at = std::source_location::current()) {
+    if (arg == nullptr) raiseFmt(FmtException::MissingArgument, at);
+    return *arg;
+}
+
+// The value of a "*" width or precision.
+template <CodeUnit T>
+std::int32_t starValue(const FmtArg<T>* arg) {
+    if (present(arg).kind != FmtArg<T>::Int) raiseKind();
+    return arg->value.int32;
+}
+
+// Writes the digits of v in `base` so that they end just before `end`;
+// returns how many there are (1 for zero).
+template <class U>
+unsigned writeDigits(U v, unsigned base, bool upper, char* end) {
+    const char* digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char* p = end;
+    do {
+        *--p = digitSet[v % base];
+        v /= base;
+    } while (v != 0);
+    return static_cast<unsigned>(end - p);
+}
+
+// "d", "i", "o", "u", "x", "X" and "p": an optional prefix, zeros from the
+// precision or the "0" flag, the digits, and spaces up to the width.
+template <CodeUnit T, class U>
+void appendInteger(String<T>& out, const Directive& d, char conversion, U magnitude, bool negative) {
+    char digits[24];
+    const unsigned base = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X' || conversion == 'p') ? 16 : 10;
+    const unsigned n = writeDigits(magnitude, base, conversion == 'X', digits + sizeof digits);
+
+    char prefix[2];
+    unsigned prefixLength = 0;
+    std::int64_t precision = d.precision;
+    switch (conversion) {
+    case 'd':
+    case 'i':
+        if (negative) prefix[prefixLength++] = '-';
+        else if (d.plusSign) prefix[prefixLength++] = '+';
+        else if (d.spaceSign) prefix[prefixLength++] = ' ';
+        break;
+    case 'o':
+        if (d.alternate && magnitude != 0) {
+            prefix[prefixLength++] = '0';
+            --precision;
+        }
+        break;
+    case 'x':
+    case 'X':
+        if (d.alternate && magnitude != 0) {
+            prefix[prefixLength++] = '0';
+            prefix[prefixLength++] = conversion;
+        }
+        break;
+    case 'p':
+        prefix[prefixLength++] = '0';
+        prefix[prefixLength++] = 'x';
+        break;
+    default:
+        break;
+    }
+
+    const std::int64_t room = static_cast<std::int64_t>(d.width) - prefixLength;
+    std::uint64_t zeros = 0;
+    if (d.hasPrecision) {
+        if (precision > n) zeros = static_cast<std::uint64_t>(precision - n);
+    } else if (!d.leftAlign && d.zeroPad && n < room) {
+        zeros = static_cast<std::uint64_t>(room - n);
+    }
+    const unsigned shown = magnitude != 0 || precision > 0 ? n : 0;
+    const std::uint64_t textLength = prefixLength + zeros + shown;
+    const std::uint64_t pad = d.width > textLength ? d.width - textLength : 0;
+
+    if (!d.leftAlign) appendFill(out, T(' '), pad);
+    appendChars(out, prefix, prefixLength);
+    appendFill(out, T('0'), zeros);
+    appendChars(out, digits + sizeof digits - shown, shown);
+    if (d.leftAlign) appendFill(out, T(' '), pad);
+}
+
+// The one unit of "c": the argument narrowed to the unit's width, or widened
+// with its own signedness.
+template <CodeUnit T>
+T characterUnit(const FmtArg<T>& arg) {
+    switch (arg.kind) {
+    case FmtArg<T>::Char: return static_cast<T>(arg.value.int8);
+    case FmtArg<T>::UChar: return static_cast<T>(arg.value.uint8);
+    case FmtArg<T>::Short: return static_cast<T>(arg.value.int16);
+    case FmtArg<T>::UShort: return static_cast<T>(arg.value.uint16);
+    case FmtArg<T>::Int: return static_cast<T>(arg.value.int32);
+    case FmtArg<T>::UInt: return static_cast<T>(arg.value.uint32);
+    default: raiseKind();
+    }
+}
+
+template <CodeUnit T>
+void appendCharacter(String<T>& out, const Directive& d, T unit) {
+    const std::uint64_t pad = d.width > 1 ? d.width - 1 : 0;
+    if (d.leftAlign) {
+        out.append(unit);
+        appendFill(out, T(' '), pad);
+    } else {
+        appendFill(out, d.zeroPad ? T('0') : T(' '), pad);
+        out.append(unit);
+    }
+}
+
+// The units before the first 0 unit, at most `limit` of them, so that a
+// precision never reads past the units it shows. A null text is empty.
+template <CodeUnit T>
+unsigned boundedLength(const T* text, std::uint32_t limit) {
+    if (text == nullptr) return 0;
+    unsigned n = 0;
+    while (n < limit && text[n] != T(0)) ++n;
+    return n;
+}
+
+template <CodeUnit T>
+void appendText(String<T>& out, const Directive& d, const FmtArg<T>& arg) {
+    const std::uint32_t limit = d.hasPrecision ? static_cast<std::uint32_t>(d.precision) : ~0u;
+    const T* text;
+    unsigned length;
+    if (arg.kind == FmtArg<T>::Text) {
+        text = arg.value.text;
+        length = boundedLength(text, limit);
+    } else if (arg.kind == FmtArg<T>::StringObject) {
+        const String<T>* s = arg.value.string;
+        text = s != nullptr ? s->data() : nullptr;
+        length = s != nullptr ? std::min<std::uint32_t>(s->length(), limit) : 0;
+    } else {
+        raiseKind();
+    }
+    const std::uint64_t pad = d.width > length ? d.width - length : 0;
+    if (d.leftAlign) {
+        appendUnits(out, text, length);
+        appendFill(out, T(' '), pad);
+    } else {
+        appendFill(out, d.zeroPad ? T('0') : T(' '), pad);
+        appendUnits(out, text, length);
+    }
+}
+
+// Writes the decimal digits of v at `p`; returns the end.
+char* putDecimal(char* p, std::uint32_t v) {
+    char digits[10];
+    const unsigned n = writeDigits(v, 10, false, digits + sizeof digits);
+    for (unsigned i = sizeof digits - n; i < sizeof digits; ++i) *p++ = digits[i];
+    return p;
+}
+
+// "f", "e", "E", "g", "G" through the C runtime, which does all sign, fill
+// and exponent work. The result is produced whole however long it is.
+template <CodeUnit T>
+void appendFloating(String<T>& out, const Directive& d, char conversion, const FmtArg<T>& arg) {
+    double value;
+    if (arg.kind == FmtArg<T>::Double) value = arg.value.float64;
+    else if (arg.kind == FmtArg<T>::Float) value = arg.value.float32;
+    else raiseKind();
+
+    // At most '%', five flags, two numbers of ten digits, '.', the letter
+    // and the terminator.
+    char spec[32];
+    char* p = spec;
+    *p++ = '%';
+    if (d.leftAlign) *p++ = '-';
+    if (d.plusSign) *p++ = '+';
+    if (d.spaceSign) *p++ = ' ';
+    if (d.zeroPad) *p++ = '0';
+    if (d.alternate) *p++ = '#';
+    if (d.hasWidth) p = putDecimal(p, d.width);
+    if (d.hasPrecision) {
+        *p++ = '.';
+        p = putDecimal(p, static_cast<std::uint32_t>(d.precision));
+    }
+    *p++ = conversion;
+    *p = '\0';
+
+    char buffer[256];
+    const int n = std::snprintf(buffer, sizeof buffer, spec, value);
+    if (n < 0) throw std::bad_alloc();  // longer than the runtime can report
+    if (static_cast<unsigned>(n) < sizeof buffer) {
+        appendChars(out, buffer, static_cast<unsigned>(n));
+        return;
+    }
+    const std::size_t size = static_cast<std::size_t>(n) + 1;
+    const auto whole = std::make_unique_for_overwrite<char[]>(size);
+    std::snprintf(whole.get(), size, spec, value);
+    appendChars(out, whole.get(), static_cast<unsigned>(n));
+}
+
+template <CodeUnit T>
+bool beyondTable(T u) {
+    if constexpr (std::is_same_v<T, char>) return static_cast<signed char>(u) > 126;
+    else return u > T(126);
+}
+
+// Expands one complete directive whose conversion is not '%'.
+template <CodeUnit T>
+void convert(String<T>& out, const Directive& d, char conversion, const FmtArg<T>& arg) {
+    switch (conversion) {
+    case 'd':
+    case 'i': {
+        if (arg.kind != FmtArg<T>::Int) raiseKind();
+        const std::int32_t v = arg.value.int32;
+        appendInteger(out, d, conversion, v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v),
+                      v < 0);
+        return;
+    }
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+        if (arg.kind != FmtArg<T>::UInt) raiseKind();
+        appendInteger(out, d, conversion, arg.value.uint32, false);
+        return;
+    case 'p': {
+        const void* pointer;
+        switch (arg.kind) {
+        case FmtArg<T>::Pointer: pointer = arg.value.pointer; break;
+        case FmtArg<T>::Text: pointer = arg.value.text; break;
+        case FmtArg<T>::StringObject: pointer = arg.value.string; break;
+        case FmtArg<T>::CountPointer: pointer = arg.value.counter; break;
+        default: raiseKind();
+        }
+        appendInteger(out, d, conversion, reinterpret_cast<std::uintptr_t>(pointer), false);
+        return;
+    }
+    case 'c':
+        appendCharacter(out, d, characterUnit(arg));
+        return;
+    case 's':
+        appendText(out, d, arg);
+        return;
+    case 'f':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+        appendFloating(out, d, conversion, arg);
+        return;
+    case 'n':
+        if (arg.kind != FmtArg<T>::CountPointer) raiseKind();
+        if (arg.value.counter != nullptr) *arg.value.counter = static_cast<std::int32_t>(out.length());
+        return;
+    default:
+        raiseFmt(FmtException::UnknownConversion);
+    }
+}
+
+}  // namespace
+
+template <CodeUnit T>
+Formatter<T>::~Formatter() {
+    reset();
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
+    auto out = std::make_unique<String<T>>();
+    expand(formatText_.data(), formatText_.length(), &listedArg, &args_, *out);
+    if (clear) reset();
+    return out;
+}
+
+template <CodeUnit T>
+void Formatter<T>::addArg(FmtArg<T> arg) {
+    auto copy = std::make_unique<FmtArg<T>>(arg);
+    args_.append(copy.get());
+    copy.release();
+}
+
+template <CodeUnit T>
+void Formatter<T>::reset() {
+    formatText_.clear();
+    while (FmtArg<T>* arg = args_.removeFirst()) delete arg;
+}
+
+template <CodeUnit T>
+const FmtArg<T>* Formatter<T>::listedArg(const void* list, std::uint32_t number) {
+    return number == 0 ? nullptr : static_cast<const LinkList<FmtArg<T>>*>(list)->get(number);
+}
+
+template <CodeUnit T>
+void Formatter<T>::expand(const T* units, unsigned length, ArgLookup lookup, const void* table,
+                          String<T>& out) {
+    FormatCursor<T> cursor(units, length);
+    // The number of the next argument that a directive without braces uses.
+    std::uint32_t running = 1;
+    for (;;) {
+        const T* run;
+        unsigned runLength;
+        const bool more = cursor.plainRun(run, runLength);
+        appendUnits(out, run, runLength);
+        if (!more) return;
+
+        const DirectiveSyntax<T> syntax = cursor.directive();
+        Directive d;
+        d.argNumber = syntax.hasNumber ? syntax.number : running;
+        d.leftAlign = syntax.leftAlign;
+        d.plusSign = syntax.plusSign;
+        d.spaceSign = syntax.spaceSign;
+        d.zeroPad = syntax.zeroPad;
+        d.alternate = syntax.alternate;
+        if (syntax.width == DirectiveSyntax<T>::Star) {
+            d.setWidth(starValue(lookup(table, d.argNumber)));
+            ++d.argNumber;
+            ++running;
+        } else if (syntax.width == DirectiveSyntax<T>::Digits) {
+            d.setWidth(static_cast<std::int32_t>(syntax.widthDigits));
+        }
+        if (syntax.dot) {
+            d.setPrecision(0);
+            if (syntax.precision == DirectiveSyntax<T>::Star) {
+                d.setPrecision(starValue(lookup(table, d.argNumber)));
+                ++d.argNumber;
+                ++running;
+            } else if (syntax.precision == DirectiveSyntax<T>::Digits) {
+                d.setPrecision(static_cast<std::int32_t>(syntax.precisionDigits));
+            }
+        }
+        if (!syntax.complete) return;
+
+        if (beyondTable(syntax.conversion)) raiseFmt(FmtException::UnknownConversion);
+        const char conversion = static_cast<char>(syntax.conversion);
+        if (conversion == '%') {
+            out.append(T('%'));
+            continue;
+        }
+        const FmtArg<T>& arg = present(lookup(table, d.argNumber));
+        ++running;
+        convert(out, d, conversion, arg);
+    }
+}
+
+template class Formatter<char>;
+template class Formatter<unsigned short>;
+template class Formatter<ULong>;
+
+}  // namespace RUZ

@@ -1,0 +1,244 @@
+#ifndef RUZ_BASE_FORMATTER_H
+#define RUZ_BASE_FORMATTER_H
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include "ruz/base/exception.h"
+#include "ruz/base/flow.h"
+#include "ruz/base/linklist.h"
+#include "ruz/base/string.h"
+
+namespace RUZ {
+
+// One argument of a formatted write: the kind of value the caller passed and
+// the value itself. Pointers are borrowed; the caller keeps what they point
+// to alive until the formatting is done. Each constructor takes exactly one
+// type, so the kind records the type of the caller's argument: a `short`
+// makes a Short, which "%d" refuses, while a `char` promotes to an Int.
+template <CodeUnit T>
+class FmtArg : public Object {
+public:
+    enum Kind : std::int32_t {
+        Pointer = 0,
+        Char = 1,
+        UChar = 2,
+        Short = 3,
+        UShort = 4,
+        Int = 5,
+        UInt = 6,
+        Text = 9,
+        StringObject = 10,
+        Double = 11,
+        Float = 12,
+        CountPointer = 13,
+    };
+
+    // Every member starts at the first byte; eight bytes hold a double whole.
+    union Value {
+        std::int8_t int8;
+        std::uint8_t uint8;
+        std::int16_t int16;
+        std::uint16_t uint16;
+        std::int32_t int32;
+        std::uint32_t uint32;
+        const void* pointer;
+        const T* text;
+        const String<T>* string;
+        std::int32_t* counter;
+        float float32;
+        double float64;
+    };
+    static_assert(sizeof(Value) == 8, "a format argument's value is 8 bytes wide");
+
+    constexpr FmtArg(const void* p) noexcept : kind(Pointer), value{.pointer = p} {}
+    constexpr FmtArg(std::int8_t v) noexcept : kind(Char), value{.int8 = v} {}
+    constexpr FmtArg(std::uint8_t v) noexcept : kind(UChar), value{.uint8 = v} {}
+    constexpr FmtArg(std::int16_t v) noexcept : kind(Short), value{.int16 = v} {}
+    constexpr FmtArg(std::uint16_t v) noexcept : kind(UShort), value{.uint16 = v} {}
+    constexpr FmtArg(std::int32_t v) noexcept : kind(Int), value{.int32 = v} {}
+    constexpr FmtArg(std::uint32_t v) noexcept : kind(UInt), value{.uint32 = v} {}
+    constexpr FmtArg(const T* text) noexcept : kind(Text), value{.text = text} {}
+    constexpr FmtArg(const String<T>* s) noexcept : kind(StringObject), value{.string = s} {}
+    constexpr FmtArg(double v) noexcept : kind(Double), value{.float64 = v} {}
+    constexpr FmtArg(float v) noexcept : kind(Float), value{.float32 = v} {}
+    constexpr FmtArg(std::int32_t* counter) noexcept : kind(CountPointer), value{.counter = counter} {}
+
+    std::int32_t kind;
+    Value value;
+};
+
+// The syntax of one directive, as read after its '%':
+//   ['{' digits ['}']] ['-'] ['+'] [' '] ['0'] ['#'] {'0'} ('*' | digits) ['.' ('*' | digits)] conversion
+// The flags are recognised only in this order, except that zeros right
+// before the width always set the zero flag. Numbers are kept as read, in 32-bit arithmetic
+// that wraps.
+template <CodeUnit T>
+struct DirectiveSyntax {
+    enum Amount { Absent, Digits, Star };
+
+    bool hasNumber = false;  // digits between the braces
+    std::uint32_t number = 0;
+    bool leftAlign = false;
+    bool plusSign = false;
+    bool spaceSign = false;
+    bool zeroPad = false;
+    bool alternate = false;
+    Amount width = Absent;
+    std::uint32_t widthDigits = 0;
+    bool dot = false;  // a precision was given; Absent after it means 0
+    Amount precision = Absent;
+    std::uint32_t precisionDigits = 0;
+    // Whether the conversion unit was read before the format ended; the
+    // parts before the end stay filled in.
+    bool complete = false;
+    T conversion = T(0);
+};
+
+// Walks the units of a format: runs of plain text up to the next '%', and
+// the directives after it. A format that ends inside a directive ends the
+// walk there; nothing about it is an error.
+template <CodeUnit T>
+class FormatCursor : public Object {
+public:
+    FormatCursor(const T* units, unsigned length) : next_(units), end_(units + length) {}
+
+    // The plain units before the next '%' (all that is left when there is
+    // none); the cursor moves past them and past the '%'. False when no '%'
+    // was left.
+    bool plainRun(const T*& run, unsigned& length) {
+        run = next_;
+        const T* percent = findPercent();
+        length = static_cast<unsigned>(percent - next_);
+        if (percent == end_) {
+            next_ = end_;
+            return false;
+        }
+        next_ = percent + 1;
+        return true;
+    }
+
+    // Reads the directive after a '%'.
+    DirectiveSyntax<T> directive() {
+        DirectiveSyntax<T> d;
+        if (atEnd()) return d;
+        if (match('{')) {
+            d.hasNumber = digits(d.number);
+            if (atEnd()) return d;
+            match('}');
+        }
+        if (!matchFlag('-', d.leftAlign) || !matchFlag('+', d.plusSign) || !matchFlag(' ', d.spaceSign) ||
+            !matchFlag('0', d.zeroPad) || !matchFlag('#', d.alternate))
+            return d;
+        // Zeros before the width are the zero flag, as in C, also after '#'
+        // ("%#06x", "%#0*x"), where the order above does not take them.
+        while (match('0')) d.zeroPad = true;
+        if (match('*')) d.width = DirectiveSyntax<T>::Star;
+        else if (digits(d.widthDigits)) d.width = DirectiveSyntax<T>::Digits;
+        if (atEnd()) return d;
+        if (match('.')) {
+            d.dot = true;
+            if (atEnd()) return d;
+            if (match('*')) d.precision = DirectiveSyntax<T>::Star;
+            else if (digits(d.precisionDigits)) d.precision = DirectiveSyntax<T>::Digits;
+            if (atEnd()) return d;
+        }
+        d.conversion = *next_++;
+        d.complete = true;
+        return d;
+    }
+
+private:
+    bool atEnd() const { return next_ == end_; }
+
+    bool match(char c) {
+        if (atEnd() || *next_ != T(c)) return false;
+        ++next_;
+        return true;
+    }
+
+    // False when the format ends before the flag could be tested.
+    bool matchFlag(char c, bool& flag) {
+        if (atEnd()) return false;
+        flag = match(c);
+        return true;
+    }
+
+    // The run of decimal digits that comes next, as its 32-bit value; false
+    // for an empty run.
+    bool digits(std::uint32_t& value) {
+        const T* start = next_;
+        value = 0;
+        for (; !atEnd() && *next_ >= T('0') && *next_ <= T('9'); ++next_)
+            value = value * 10 + static_cast<std::uint32_t>(*next_ - T('0'));
+        return next_ != start;
+    }
+
+    const T* findPercent() const {
+        if constexpr (std::is_same_v<T, char>) {
+            if (atEnd()) return end_;
+            const void* percent = std::memchr(next_, '%', static_cast<std::size_t>(end_ - next_));
+            return percent != nullptr ? static_cast<const char*>(percent) : end_;
+        } else {
+            const T* p = next_;
+            while (p != end_ && *p != T('%')) ++p;
+            return p;
+        }
+    }
+
+    const T* next_;
+    const T* end_;
+};
+
+// Expands a format text with directives in the manner of printf, from a
+// numbered list of arguments (numbered from 1 in the order they were added),
+// into a new string. Integer, character, string, pointer and count
+// directives are rendered here; floating-point ones by the C runtime.
+template <CodeUnit T>
+class Formatter : public Object {
+public:
+    Formatter() = default;
+    Formatter(const Formatter&) = delete;
+    Formatter& operator=(const Formatter&) = delete;
+    virtual ~Formatter();
+
+    // Expands the format with the held arguments. With `clear`, a successful
+    // expansion empties the formatter afterwards; a failure (FmtException)
+    // leaves format and arguments as they were.
+    virtual std::unique_ptr<String<T>> format(bool clear);
+
+    // Replaces the format with a copy of `text`.
+    void setFormat(const String<T>& text) { formatText_.assign(text); }
+    // Appends a copy of `arg` as the next numbered argument.
+    void addArg(FmtArg<T> arg);
+    // Empties the format and drops every argument.
+    void reset();
+
+protected:
+    // Finds argument `number` (from 1) of a table; null when it has none.
+    using ArgLookup = const FmtArg<T>* (*)(const void* table, std::uint32_t number);
+
+    // Appends the expansion of `length` format units to `out`, taking the
+    // arguments from `table` through `lookup`. "%n" counts the units of
+    // `out`. Raises FmtException as format does; `out` then holds a part.
+    static void expand(const T* units, unsigned length, ArgLookup lookup, const void* table, String<T>& out);
+
+    bool holdsArguments() const { return !args_.isEmpty(); }
+    bool holdsFormat() const { return formatText_.length() != 0; }
+
+private:
+    static const FmtArg<T>* listedArg(const void* list, std::uint32_t number);
+
+    String<T> formatText_;
+    LinkList<FmtArg<T>> args_;
+};
+
+extern template class Formatter<char>;
+extern template class Formatter<unsigned short>;
+extern template class Formatter<ULong>;
+
+}  // namespace RUZ
+
+#endif
