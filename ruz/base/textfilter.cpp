@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace RUZ {
@@ -601,5 +603,225 @@ std::unique_ptr<String<T>> TextReader<T>::readWhileExact(Member member) {
 template class TextReader<char>;
 template class TextReader<unsigned short>;
 template class TextReader<ULong>;
+
+namespace {
+
+// Takes from `args` one value per place of the format that consumes one, in
+// the order of the format: a '*' width or precision an int, each conversion
+// the type its letter names. Each becomes a format argument handed to
+// `take`. False at a conversion outside the table: nothing may be written
+// then. A format that ends inside a directive ends the scan normally.
+template <CodeUnit T, class Take>
+bool scanArguments(const T* units, unsigned length, std::va_list* args, Take& take) {
+    FormatCursor<T> cursor(units, length);
+    const T* run;
+    unsigned runLength;
+    while (cursor.plainRun(run, runLength)) {
+        const DirectiveSyntax<T> d = cursor.directive();
+        if (d.width == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+        if (d.precision == DirectiveSyntax<T>::Star)
+            take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+        if (!d.complete) return true;
+        switch (static_cast<std::make_unsigned_t<T>>(d.conversion)) {
+        case '%':
+            break;
+        case 'c':
+        case 'd':
+        case 'i':
+            take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+            break;
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            take(FmtArg<T>(static_cast<std::uint32_t>(va_arg(*args, unsigned))));
+            break;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'g':
+        case 'G':
+            take(FmtArg<T>(va_arg(*args, double)));
+            break;
+        case 's':
+            take(FmtArg<T>(va_arg(*args, const T*)));
+            break;
+        case 'p':
+            take(FmtArg<T>(static_cast<const void*>(va_arg(*args, void*))));
+            break;
+        case 'n':
+            take(FmtArg<T>(static_cast<std::int32_t*>(va_arg(*args, int*))));
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// The scan above over a copy of `args`, which va_arg cannot take from a
+// va_list parameter that it reaches through a pointer on every platform.
+template <CodeUnit T, class Take>
+bool takeArguments(const T* units, unsigned length, std::va_list args, Take&& take) {
+    std::va_list scan;
+    va_copy(scan, args);
+    try {
+        const bool known = scanArguments(units, length, &scan, take);
+        va_end(scan);
+        return known;
+    } catch (...) {
+        va_end(scan);
+        throw;
+    }
+}
+
+// A scratch string that grew past this many units is given back after the
+// write, so that one long line does not hold its memory for good.
+constexpr unsigned keptScratchUnits = 1u << 16;
+
+}  // namespace
+
+template <CodeUnit T>
+void TextWriter<T>::write(const T* data, unsigned count) {
+    unsigned done = 0;
+    writeUnits(data != nullptr ? count : 0, data, done);
+}
+
+template <CodeUnit T>
+void TextWriter<T>::write(const T* text) {
+    unsigned done = 0;
+    writeUnits(String<T>::zeroTerminatedLength(text), text, done);
+}
+
+template <CodeUnit T>
+void TextWriter<T>::write(const SubString<T>& s) {
+    unsigned done = 0;
+    writeUnits(s.length(), s.data(), done);
+}
+
+template <CodeUnit T>
+void TextWriter<T>::write(const String<T>& s) {
+    unsigned done = 0;
+    writeUnits(s.length(), s.data(), done);
+}
+
+template <CodeUnit T>
+std::int32_t TextWriter<T>::printf(unsigned count, const T* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    try {
+        const std::int32_t written = vprintf(count, format, args);
+        va_end(args);
+        return written;
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
+}
+
+template <CodeUnit T>
+std::int32_t TextWriter<T>::printf(const T* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    try {
+        const std::int32_t written = vprintf(format, args);
+        va_end(args);
+        return written;
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
+}
+
+template <CodeUnit T>
+std::int32_t TextWriter<T>::printf(std::reference_wrapper<const String<T>> format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    try {
+        const std::int32_t written = vprintf(format.get(), args);
+        va_end(args);
+        return written;
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
+}
+
+template <CodeUnit T>
+std::int32_t TextWriter<T>::vprintf(unsigned count, const T* format, std::va_list args) {
+    if (format == nullptr) count = 0;
+    if (writesDirectly()) return writeDirectly(format, count, args);
+    const String<T> copy(format, count);
+    return vprintf(copy, args);
+}
+
+template <CodeUnit T>
+std::int32_t TextWriter<T>::vprintf(const T* format, std::va_list args) {
+    const unsigned length = String<T>::zeroTerminatedLength(format);
+    if (writesDirectly()) return writeDirectly(format, length, args);
+    const String<T> copy(format, length);
+    return vprintf(copy, args);
+}
+
+template <CodeUnit T>
+std::int32_t TextWriter<T>::vprintf(const String<T>& format, std::va_list args) {
+    if (writesDirectly()) return writeDirectly(format.data(), format.length(), args);
+    return writeThroughFormatter(format, args);
+}
+
+template <CodeUnit T>
+bool TextWriter<T>::writesDirectly() {
+    if (type_ == Type::Unknown) type_ = typeid(*this) == typeid(TextWriter<T>) ? Type::Plain : Type::Derived;
+    return type_ == Type::Plain && !this->holdsArguments();
+}
+
+// The formatted write as the formatter's users see it: the arguments join
+// the formatter's list, the formatter expands a copy of the format into a
+// new string with the virtual format, and write hands it on.
+template <CodeUnit T>
+std::int32_t TextWriter<T>::writeThroughFormatter(const String<T>& format, std::va_list args) {
+    try {
+        const bool known =
+            takeArguments(format.data(), format.length(), args, [this](FmtArg<T> a) { this->addArg(a); });
+        if (!known) {
+            this->reset();
+            return 0;
+        }
+        this->setFormat(format);
+        const std::unique_ptr<String<T>> text = this->format(true);
+        write(*text);
+        return static_cast<std::int32_t>(text->length());
+    } catch (...) {
+        this->reset();
+        throw;
+    }
+}
+
+// The same write for a plain TextWriter<T>: the arguments wait in `pending_`
+// and the text is built in `text_`, both kept from write to write.
+template <CodeUnit T>
+std::int32_t TextWriter<T>::writeDirectly(const T* format, unsigned length, std::va_list args) {
+    if (this->holdsFormat()) this->reset();
+    pending_.clear();
+    if (!takeArguments(format, length, args, [this](FmtArg<T> a) { pending_.push_back(a); })) return 0;
+
+    text_.clear();
+    this->expand(format, length, &pendingArg, &pending_, text_);
+    unsigned done = 0;
+    writeUnits(text_.length(), text_.data(), done);
+    const auto written = static_cast<std::int32_t>(text_.length());
+    if (text_.capacity() > keptScratchUnits) text_ = String<T>();
+    return written;
+}
+
+template <CodeUnit T>
+const FmtArg<T>* TextWriter<T>::pendingArg(const void* pending, std::uint32_t number) {
+    const auto& args = *static_cast<const std::vector<FmtArg<T>>*>(pending);
+    return number >= 1 && number <= args.size() ? &args[number - 1] : nullptr;
+}
+
+template class TextWriter<char>;
+template class TextWriter<unsigned short>;
+template class TextWriter<ULong>;
 
 }  // namespace RUZ

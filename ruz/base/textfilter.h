@@ -1,13 +1,17 @@
 #ifndef RUZ_BASE_TEXTFILTER_H
 #define RUZ_BASE_TEXTFILTER_H
 
+#include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "ruz/base/collection.h"
 #include "ruz/base/exception.h"
 #include "ruz/base/filter.h"
+#include "ruz/base/formatter.h"
 #include "ruz/base/string.h"
 
 namespace RUZ {
@@ -191,6 +195,64 @@ private:
 extern template class TextReader<char>;
 extern template class TextReader<unsigned short>;
 extern template class TextReader<ULong>;
+
+// Writes text to an output flow: runs of units, 0-ended texts, strings, and
+// printf-style formatted text. It is a typed output filter over the inner
+// flow, which it never owns, flushes or closes, and at the same time the
+// formatter that expands its formats. A formatted write takes its arguments
+// from the variable argument list in the order the format asks for them,
+// has the formatter expand the whole text, and hands it to the inner flow in
+// one block write.
+template <CodeUnit T>
+class TextWriter : public TOFilter<T>, public Formatter<T> {
+public:
+    // Not connected while `inner` is null.
+    explicit TextWriter(OFlow* inner) : TOFilter<T>(unitKind<T>(), inner) {}
+    ~TextWriter() override = default;
+
+    void writeUnits(unsigned n, const T* src, unsigned& done) override { TOFilter<T>::writeUnits(n, src, done); }
+
+    // Every write goes through writeUnits. Null data or text writes nothing
+    // (an empty block).
+    virtual void write(const T* data, unsigned count);
+    virtual void write(const T* text);
+    virtual void write(const SubString<T>& s);
+    virtual void write(const String<T>& s);
+
+    // Formatted writes: the number of units written; 0, and nothing written,
+    // when a directive has a conversion that is not one of
+    // d i o u x X c s p n e E f g G %. A formatted write leaves the formatter
+    // without format and arguments, whether it completes or not.
+    virtual std::int32_t printf(unsigned count, const T* format, ...);
+    virtual std::int32_t printf(const T* format, ...);
+    // The format is passed as a reference wrapper because a variable argument
+    // list cannot start after a reference parameter; callers pass the string.
+    virtual std::int32_t printf(std::reference_wrapper<const String<T>> format, ...);
+    virtual std::int32_t vprintf(unsigned count, const T* format, std::va_list args);
+    virtual std::int32_t vprintf(const T* format, std::va_list args);
+    virtual std::int32_t vprintf(const String<T>& format, std::va_list args);
+
+private:
+    // Whether this is a TextWriter<T> itself, with none of its operations
+    // overridden, and the formatter holds no arguments of its caller: then a
+    // formatted write gathers its arguments and its text in the scratch
+    // below instead of the formatter's list and a new string, which nobody
+    // can tell apart.
+    bool writesDirectly();
+    std::int32_t writeDirectly(const T* format, unsigned length, std::va_list args);
+    std::int32_t writeThroughFormatter(const String<T>& format, std::va_list args);
+
+    static const FmtArg<T>* pendingArg(const void* pending, std::uint32_t number);
+
+    enum class Type { Unknown, Plain, Derived };
+    Type type_ = Type::Unknown;
+    std::vector<FmtArg<T>> pending_;
+    String<T> text_;
+};
+
+extern template class TextWriter<char>;
+extern template class TextWriter<unsigned short>;
+extern template class TextWriter<ULong>;
 
 }  // namespace RUZ
 

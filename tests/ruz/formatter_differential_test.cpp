@@ -4,7 +4,9 @@
 // extreme values, one directive at a time, for all three unit widths.
 // Directives where the formatter deliberately differs from C are not
 // generated: the 0 flag on "c" and "s" (the formatter pads with zeros) and
-// "%#.0o" of 0 (C prints a 0). The seed is printed; RUZ_TEST_SEED repeats a
+// "%#.0o" of 0 (C prints a 0). Nor are those where the runtime departs from
+// C: the Windows runtime signs "u" under the '+' and ' ' flags, which C and
+// the formatter ignore there. The seed is printed; RUZ_TEST_SEED repeats a
 // run.
 
 #include <gtest/gtest.h>
@@ -54,6 +56,14 @@ struct Generated {
     std::string text;
 };
 
+// Whether the runtime's "u" takes a sign from the '+' and ' ' flags.
+bool runtimeSignsUnsigned() {
+    const std::string unsignedWithSpace = "% u";  // not a literal: C calls this flag meaningless
+    char text[8];
+    std::snprintf(text, sizeof text, unsignedWithSpace.c_str(), 1u);
+    return text[0] != '1';
+}
+
 class DirectiveGenerator {
 public:
     DirectiveGenerator(unsigned seed, bool wideUnits) : random_(seed), wideUnits_(wideUnits) {}
@@ -63,10 +73,11 @@ public:
         Generated g;
         g.conversion = conversions[pick(0, sizeof conversions - 2)];
         const bool textual = g.conversion == 'c' || g.conversion == 's';
+        const bool signFlags = g.conversion != 'u' || !runtimeSignsUnsigned();
         g.directive = "%";
         if (chance(25)) g.directive += '-';
-        if (chance(25)) g.directive += '+';
-        if (chance(25)) g.directive += ' ';
+        if (signFlags && chance(25)) g.directive += '+';
+        if (signFlags && chance(25)) g.directive += ' ';
         const bool zero = !textual && chance(25);
         const bool alternate = chance(25);
         const bool zeroAfterAlternate = zero && alternate && chance(30);  // "%#0", valid in C too
