@@ -352,7 +352,6 @@ template <CodeUnit T>
 void Formatter<T>::expand(const T* units, unsigned length, ArgLookup lookup, const void* table,
                           String<T>& out) {
     FormatCursor<T> cursor(units, length);
-    // The number of the next argument that a directive without braces uses.
     std::uint32_t running = 1;
     for (;;) {
         const T* run;
@@ -360,44 +359,49 @@ void Formatter<T>::expand(const T* units, unsigned length, ArgLookup lookup, con
         const bool more = cursor.plainRun(run, runLength);
         appendUnits(out, run, runLength);
         if (!more) return;
+        expandDirective(cursor.directive(), running, lookup, table, out);
+    }
+}
 
-        const DirectiveSyntax<T> syntax = cursor.directive();
-        Directive d;
-        d.argNumber = syntax.hasNumber ? syntax.number : running;
-        d.leftAlign = syntax.leftAlign;
-        d.plusSign = syntax.plusSign;
-        d.spaceSign = syntax.spaceSign;
-        d.zeroPad = syntax.zeroPad;
-        d.alternate = syntax.alternate;
-        if (syntax.width == DirectiveSyntax<T>::Star) {
-            d.setWidth(starValue(lookup(table, d.argNumber)));
+template <CodeUnit T>
+void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
+                                   const void* table, String<T>& out) {
+    Directive d;
+    d.argNumber = syntax.hasNumber ? syntax.number : running;
+    d.leftAlign = syntax.leftAlign;
+    d.plusSign = syntax.plusSign;
+    d.spaceSign = syntax.spaceSign;
+    d.zeroPad = syntax.zeroPad;
+    d.alternate = syntax.alternate;
+    if (syntax.width == DirectiveSyntax<T>::Star) {
+        d.setWidth(starValue(lookup(table, d.argNumber)));
+        ++d.argNumber;
+        ++running;
+    } else if (syntax.width == DirectiveSyntax<T>::Digits) {
+        d.setWidth(static_cast<std::int32_t>(syntax.widthDigits));
+    }
+    if (syntax.dot) {
+        d.setPrecision(0);
+        if (syntax.precision == DirectiveSyntax<T>::Star) {
+            d.setPrecision(starValue(lookup(table, d.argNumber)));
             ++d.argNumber;
             ++running;
-        } else if (syntax.width == DirectiveSyntax<T>::Digits) {
-            d.setWidth(static_cast<std::int32_t>(syntax.widthDigits));
+        } else if (syntax.precision == DirectiveSyntax<T>::Digits) {
+            d.setPrecision(static_cast<std::int32_t>(syntax.precisionDigits));
         }
-        if (syntax.dot) {
-            d.setPrecision(0);
-            if (syntax.precision == DirectiveSyntax<T>::Star) {
-                d.setPrecision(starValue(lookup(table, d.argNumber)));
-                ++d.argNumber;
-                ++running;
-            } else if (syntax.precision == DirectiveSyntax<T>::Digits) {
-                d.setPrecision(static_cast<std::int32_t>(syntax.precisionDigits));
-            }
-        }
-        if (!syntax.complete) return;
-
-        if (beyondTable(syntax.conversion)) raiseFmt(FmtException::UnknownConversion);
-        const char conversion = static_cast<char>(syntax.conversion);
-        if (conversion == '%') {
-            out.append(T('%'));
-            continue;
-        }
-        const FmtArg<T>& arg = present(lookup(table, d.argNumber));
-        ++running;
-        convert(out, d, conversion, arg);
     }
+    // A directive cut off by the end of the format shows nothing.
+    if (!syntax.complete) return;
+
+    if (beyondTable(syntax.conversion)) raiseFmt(FmtException::UnknownConversion);
+    const char conversion = static_cast<char>(syntax.conversion);
+    if (conversion == '%') {
+        out.append(T('%'));
+        return;
+    }
+    const FmtArg<T>& arg = present(lookup(table, d.argNumber));
+    ++running;
+    convert(out, d, conversion, arg);
 }
 
 template class Formatter<char>;

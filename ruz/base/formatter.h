@@ -224,6 +224,11 @@ protected:
     // arguments from `table` through `lookup`. "%n" counts the units of
     // `out`. Raises FmtException as format does; `out` then holds a part.
     static void expand(const T* units, unsigned length, ArgLookup lookup, const void* table, String<T>& out);
+    // Appends the expansion of one directive, read after its '%'. `running`
+    // is the number of the argument that the next directive without an
+    // argument number uses; it moves past every argument used here.
+    static void expandDirective(const DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
+                                const void* table, String<T>& out);
 
     bool holdsArguments() const { return !args_.isEmpty(); }
     bool holdsFormat() const { return formatText_.length() != 0; }

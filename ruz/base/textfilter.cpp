@@ -606,73 +606,77 @@ template class TextReader<ULong>;
 
 namespace {
 
-// Takes from `args` one value per place of the format that consumes one, in
-// the order of the format: a '*' width or precision an int, each conversion
-// the type its letter names. Each becomes a format argument handed to
-// `take`. False at a conversion outside the table: nothing may be written
-// then. A format that ends inside a directive ends the scan normally.
+// Takes from `args` the values that one directive consumes, in its order:
+// an int for a '*' width, one for a '*' precision, then the value of the
+// conversion as the type its letter names. Each becomes a format argument
+// handed to `take`. False for a conversion outside the table: nothing may
+// be written then. A directive cut off by the end of the format takes what
+// its stars need.
 template <CodeUnit T, class Take>
-bool scanArguments(const T* units, unsigned length, std::va_list* args, Take& take) {
-    FormatCursor<T> cursor(units, length);
-    const T* run;
-    unsigned runLength;
-    while (cursor.plainRun(run, runLength)) {
-        const DirectiveSyntax<T> d = cursor.directive();
-        if (d.width == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
-        if (d.precision == DirectiveSyntax<T>::Star)
-            take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
-        if (!d.complete) return true;
-        switch (static_cast<std::make_unsigned_t<T>>(d.conversion)) {
-        case '%':
-            break;
-        case 'c':
-        case 'd':
-        case 'i':
-            take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
-            break;
-        case 'o':
-        case 'u':
-        case 'x':
-        case 'X':
-            take(FmtArg<T>(static_cast<std::uint32_t>(va_arg(*args, unsigned))));
-            break;
-        case 'e':
-        case 'E':
-        case 'f':
-        case 'g':
-        case 'G':
-            take(FmtArg<T>(va_arg(*args, double)));
-            break;
-        case 's':
-            take(FmtArg<T>(va_arg(*args, const T*)));
-            break;
-        case 'p':
-            take(FmtArg<T>(static_cast<const void*>(va_arg(*args, void*))));
-            break;
-        case 'n':
-            take(FmtArg<T>(static_cast<std::int32_t*>(va_arg(*args, int*))));
-            break;
-        default:
-            return false;
-        }
+bool takeDirectiveArguments(const DirectiveSyntax<T>& d, std::va_list* args, Take&& take) {
+    if (d.width == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+    if (d.precision == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+    if (!d.complete) return true;
+    switch (static_cast<std::make_unsigned_t<T>>(d.conversion)) {
+    case '%':
+        return true;
+    case 'c':
+    case 'd':
+    case 'i':
+        take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+        return true;
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+        take(FmtArg<T>(static_cast<std::uint32_t>(va_arg(*args, unsigned))));
+        return true;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+        take(FmtArg<T>(va_arg(*args, double)));
+        return true;
+    case 's':
+        take(FmtArg<T>(va_arg(*args, const T*)));
+        return true;
+    case 'p':
+        take(FmtArg<T>(static_cast<const void*>(va_arg(*args, void*))));
+        return true;
+    case 'n':
+        take(FmtArg<T>(static_cast<std::int32_t*>(va_arg(*args, int*))));
+        return true;
+    default:
+        return false;
     }
-    return true;
 }
 
-// The scan above over a copy of `args`, which va_arg cannot take from a
-// va_list parameter that it reaches through a pointer on every platform.
+// The arguments of every directive of the format, in the order of the
+// format. False at a conversion outside the table.
 template <CodeUnit T, class Take>
 bool takeArguments(const T* units, unsigned length, std::va_list args, Take&& take) {
+    // A copy, as va_arg cannot reach a va_list parameter through a pointer
+    // on every platform.
     std::va_list scan;
     va_copy(scan, args);
     try {
-        const bool known = scanArguments(units, length, &scan, take);
+        FormatCursor<T> cursor(units, length);
+        const T* run;
+        unsigned runLength;
+        bool known = true;
+        while (known && cursor.plainRun(run, runLength)) known = takeDirectiveArguments(cursor.directive(), &scan, take);
         va_end(scan);
         return known;
     } catch (...) {
         va_end(scan);
         throw;
     }
+}
+
+template <CodeUnit T>
+void appendRun(String<T>& out, const T* units, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) out.append(units[i]);
 }
 
 // A scratch string that grew past this many units is given back after the
@@ -797,21 +801,64 @@ std::int32_t TextWriter<T>::writeThroughFormatter(const String<T>& format, std::
     }
 }
 
-// The same write for a plain TextWriter<T>: the arguments wait in `pending_`
-// and the text is built in `text_`, both kept from write to write.
+// The same write for a plain TextWriter<T>, in one pass over the format
+// where it can be, else in two: all arguments first, then the text. The
+// arguments wait in `pending_` and the text is built in `text_`, both kept
+// from write to write.
 template <CodeUnit T>
 std::int32_t TextWriter<T>::writeDirectly(const T* format, unsigned length, std::va_list args) {
     if (this->holdsFormat()) this->reset();
-    pending_.clear();
-    if (!takeArguments(format, length, args, [this](FmtArg<T> a) { pending_.push_back(a); })) return 0;
-
     text_.clear();
-    this->expand(format, length, &pendingArg, &pending_, text_);
+    counts_.clear();
+    std::va_list scan;
+    va_copy(scan, args);
+    Pass pass;
+    try {
+        pass = formatInOnePass(format, length, &scan);
+    } catch (...) {
+        va_end(scan);
+        throw;
+    }
+    va_end(scan);
+    if (pass == Pass::UnknownConversion) return 0;
+    if (pass == Pass::NumberedArgument) {
+        pending_.clear();
+        if (!takeArguments(format, length, args, [this](FmtArg<T> a) { pending_.push_back(a); })) return 0;
+        text_.clear();
+        this->expand(format, length, &pendingArg, &pending_, text_);
+    } else {
+        for (const auto& [counter, units] : counts_)
+            if (counter != nullptr) *counter = units;
+    }
     unsigned done = 0;
     writeUnits(text_.length(), text_.data(), done);
     const auto written = static_cast<std::int32_t>(text_.length());
     if (text_.capacity() > keptScratchUnits) text_ = String<T>();
     return written;
+}
+
+template <CodeUnit T>
+typename TextWriter<T>::Pass TextWriter<T>::formatInOnePass(const T* format, unsigned length, std::va_list* args) {
+    FormatCursor<T> cursor(format, length);
+    for (;;) {
+        const T* run;
+        unsigned runLength;
+        const bool more = cursor.plainRun(run, runLength);
+        appendRun(text_, run, runLength);
+        if (!more) return Pass::Done;
+        const DirectiveSyntax<T> d = cursor.directive();
+        if (d.hasNumber) return Pass::NumberedArgument;
+        pending_.clear();
+        if (!takeDirectiveArguments(d, args, [this](FmtArg<T> a) { pending_.push_back(a); }))
+            return Pass::UnknownConversion;
+        // A count is stored only once the whole format is known to be good.
+        if (d.complete && d.conversion == T('n')) {
+            counts_.emplace_back(pending_.back().value.counter, static_cast<std::int32_t>(text_.length()));
+            continue;
+        }
+        std::uint32_t running = 1;
+        this->expandDirective(d, running, &pendingArg, &pending_, text_);
+    }
 }
 
 template <CodeUnit T>

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "ruz/base/collection.h"
@@ -235,18 +236,25 @@ public:
 private:
     // Whether this is a TextWriter<T> itself, with none of its operations
     // overridden, and the formatter holds no arguments of its caller: then a
-    // formatted write gathers its arguments and its text in the scratch
-    // below instead of the formatter's list and a new string, which nobody
-    // can tell apart.
+    // formatted write keeps its arguments and its text in the scratch below
+    // instead of the formatter's list and a new string, which nobody can
+    // tell apart.
     bool writesDirectly();
     std::int32_t writeDirectly(const T* format, unsigned length, std::va_list args);
     std::int32_t writeThroughFormatter(const String<T>& format, std::va_list args);
+
+    enum class Pass { Done, UnknownConversion, NumberedArgument };
+    // Expands the format into `text_`, each directive right after taking its
+    // arguments. Stops at a directive with an argument number, which may use
+    // arguments that come later; "%n" counts wait in `counts_`.
+    Pass formatInOnePass(const T* format, unsigned length, std::va_list* args);
 
     static const FmtArg<T>* pendingArg(const void* pending, std::uint32_t number);
 
     enum class Type { Unknown, Plain, Derived };
     Type type_ = Type::Unknown;
     std::vector<FmtArg<T>> pending_;
+    std::vector<std::pair<std::int32_t*, std::int32_t>> counts_;
     String<T> text_;
 };
 

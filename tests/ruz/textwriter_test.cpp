@@ -203,6 +203,15 @@ TYPED_TEST(TextWriterTest, CountStoresUnitsOfTheWrite) {
     this->print("abc");
     EXPECT_EQ(this->print("ab%n%d", &count, 5), 3);
     EXPECT_EQ(count, 2);
+    EXPECT_EQ(this->print("%d%n|%{1}d", 42, &count, 7), 5);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(this->print("%n", static_cast<std::int32_t*>(nullptr)), 0);
+    EXPECT_EQ(this->written(), this->u("abcab542|42"));
+
+    // A write that stops at a conversion outside the table stores no count.
+    count = -1;
+    EXPECT_EQ(this->print("ab%n%q", &count), 0);
+    EXPECT_EQ(count, -1);
 }
 
 TYPED_TEST(TextWriterTest, AllFormsOfPrintfAndVprintf) {

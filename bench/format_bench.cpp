@@ -1,0 +1,175 @@
+// Formatted output: one line of an integer, a text and a fixed-point double
+// per call, as a program writes its log or report. TextWriter<char>::printf
+// into a FileOFlow beside fprintf, snprintf + fwrite and fmt::print into a
+// runtime stream; and the formatter alone, expanding the line into a new
+// string, beside snprintf into a buffer. Every file contender writes a file
+// of its own and starts over at its start every 100 MiB.
+#include <fmt/core.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "bench/compare.h"
+#include "bench/line_file.h"
+#include "ruz/base/fileflow.h"
+#include "ruz/base/formatter.h"
+#include "ruz/base/textfilter.h"
+
+namespace {
+
+using rvxbench::FilePtr;
+
+constexpr std::int64_t kWrapBytes = rvxbench::kLineFileBytes;
+constexpr const char kFormat[] = "%d %s %.2f\n";
+constexpr const char kName[] = "benchmark";
+
+// The values of line i.
+int number(std::int64_t i) { return static_cast<int>(i * 7919 % 1000000007); }
+double amount(std::int64_t i) { return static_cast<double>(i % 100000) * 0.37; }
+
+// Counts lines and bytes and starts the file over when it has grown to
+// kWrapBytes; `restart` rewinds it.
+template <class Restart>
+class Lines {
+public:
+    explicit Lines(Restart restart) : restart_(restart) {}
+
+    void wrote(std::int64_t bytes, std::int64_t lines = 1) {
+        lines_ += lines;
+        bytes_ += bytes;
+        sinceStart_ += bytes;
+        if (sinceStart_ >= kWrapBytes) {
+            restart_();
+            sinceStart_ = 0;
+        }
+    }
+
+    void report(benchmark::State& state) const {
+        state.SetItemsProcessed(lines_);
+        state.counters["bytes_per_line"] = lines_ != 0 ? static_cast<double>(bytes_) / lines_ : 0;
+    }
+
+private:
+    Restart restart_;
+    std::int64_t lines_ = 0;
+    std::int64_t bytes_ = 0;
+    std::int64_t sinceStart_ = 0;
+};
+
+FilePtr openOutput(benchmark::State& state, const char* name) {
+    FilePtr file(std::fopen(rvxbench::outputFile(name).c_str(), "wb"));
+    if (!file) state.SkipWithError("cannot create the output file");
+    return file;
+}
+
+void writerPrintf(benchmark::State& state) {
+    RUZ::FileOFlow flow;
+    if (!flow.open(rvxbench::outputFile("TextWriter.out").c_str())) {
+        state.SkipWithError("cannot create the output file");
+        return;
+    }
+    RUZ::TextWriter<char> writer(&flow);
+    Lines lines([&flow] { flow.rewind(); });
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        lines.wrote(writer.printf(kFormat, number(i), kName, amount(i)));
+        ++i;
+    }
+    lines.report(state);
+}
+
+void cFprintf(benchmark::State& state) {
+    const FilePtr file = openOutput(state, "fprintf.out");
+    if (!file) return;
+    Lines lines([&file] { std::rewind(file.get()); });
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        lines.wrote(std::fprintf(file.get(), kFormat, number(i), kName, amount(i)));
+        ++i;
+    }
+    lines.report(state);
+}
+
+void cSnprintfFwrite(benchmark::State& state) {
+    const FilePtr file = openOutput(state, "snprintf.out");
+    if (!file) return;
+    Lines lines([&file] { std::rewind(file.get()); });
+    char line[256];
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        const int n = std::snprintf(line, sizeof line, kFormat, number(i), kName, amount(i));
+        lines.wrote(static_cast<std::int64_t>(std::fwrite(line, 1, static_cast<std::size_t>(n), file.get())));
+        ++i;
+    }
+    lines.report(state);
+}
+
+void fmtPrint(benchmark::State& state) {
+    const FilePtr file = openOutput(state, "fmt.out");
+    if (!file) return;
+    // fmt::print tells no length; fmt::formatted_size would format twice,
+    // and asking the stream's position costs a system call. The stream's
+    // position is therefore read once every 4096 lines.
+    Lines lines([&file] { std::rewind(file.get()); });
+    std::int64_t i = 0;
+    long position = 0;
+    for (auto _ : state) {
+        fmt::print(file.get(), "{} {} {:.2f}\n", number(i), kName, amount(i));
+        ++i;
+        if (i % 4096 == 0) {
+            const long now = std::ftell(file.get());
+            lines.wrote(now - position, 4096);
+            position = std::ftell(file.get());
+        }
+    }
+    lines.wrote(std::ftell(file.get()) - position, i % 4096);
+    lines.report(state);
+}
+
+void formatterAlone(benchmark::State& state) {
+    RUZ::Formatter<char> formatter;
+    const RUZ::String<char> format(kFormat);
+    std::int64_t i = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        formatter.setFormat(format);
+        formatter.addArg(RUZ::FmtArg<char>(number(i)));
+        formatter.addArg(RUZ::FmtArg<char>(kName));
+        formatter.addArg(RUZ::FmtArg<char>(amount(i)));
+        const auto text = formatter.format(true);
+        bytes += text->length();
+        benchmark::DoNotOptimize(text->data());
+        ++i;
+    }
+    state.SetItemsProcessed(i);
+    state.counters["bytes_per_line"] = i != 0 ? static_cast<double>(bytes) / i : 0;
+}
+
+void cSnprintf(benchmark::State& state) {
+    char line[256];
+    std::int64_t i = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        bytes += std::snprintf(line, sizeof line, kFormat, number(i), kName, amount(i));
+        benchmark::DoNotOptimize(line);
+        ++i;
+    }
+    state.SetItemsProcessed(i);
+    state.counters["bytes_per_line"] = i != 0 ? static_cast<double>(bytes) / i : 0;
+}
+
+[[maybe_unused]] const int registered = [] {
+    const std::string toFile = "formatted line into a file";
+    rvxbench::addOurs(toFile, "TextWriter<char>::printf", writerPrintf);
+    rvxbench::addPeer(toFile, "fprintf", cFprintf, ">=1.0");
+    rvxbench::addPeer(toFile, "snprintf+fwrite", cSnprintfFwrite);
+    rvxbench::addPeer(toFile, "fmt::print", fmtPrint);
+
+    const std::string toString = "formatted line into memory";
+    rvxbench::addOurs(toString, "Formatter<char>::format", formatterAlone);
+    rvxbench::addPeer(toString, "snprintf", cSnprintf);
+    return 0;
+}();
+
+}  // namespace
