@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -40,23 +42,18 @@ struct Directive {
     }
 };
 
-// Appending to the result. Counts that a string cannot hold raise
-// std::bad_alloc, as running out of memory does.
+// Writers of the pieces of a field into room made for the whole field; each
+// returns the place after what it wrote.
 template <CodeUnit T>
-void appendUnits(String<T>& out, const T* units, unsigned n) {
-    for (unsigned i = 0; i < n; ++i) out.append(units[i]);
+T* fill(T* p, T unit, std::uint64_t count) {
+    return std::fill_n(p, count, unit);
 }
 
+// 8-bit characters, each widened to one unit of the same value.
 template <CodeUnit T>
-void appendFill(String<T>& out, T unit, std::uint64_t count) {
-    if (count > std::numeric_limits<unsigned>::max()) throw std::bad_alloc();
-    for (std::uint64_t i = 0; i < count; ++i) out.append(unit);
-}
-
-// Appends 8-bit characters, each widened to one unit of the same value.
-template <CodeUnit T>
-void appendChars(String<T>& out, const char* chars, unsigned n) {
-    for (unsigned i = 0; i < n; ++i) out.append(static_cast<T>(static_cast<unsigned char>(chars[i])));
+T* putChars(T* p, const char* chars, unsigned n) {
+    for (unsigned i = 0; i < n; ++i) *p++ = static_cast<T>(static_cast<unsigned char>(chars[i]));
+    return p;
 }
 
 [[noreturn]] void raiseKind(std::source_location at = std::source_location::current()) {
@@ -76,15 +73,47 @@ std::int32_t starValue(const FmtArg<T>* arg) {
     return arg->value.int32;
 }
 
-// Writes the digits of v in `base` so that they end just before `end`;
-// returns how many there are (1 for zero).
+// Write the digits of v so that they end just before `end`; each returns
+// how many there are (1 for zero).
 template <class U>
-unsigned writeDigits(U v, unsigned base, bool upper, char* end) {
+unsigned writeDecimal(U v, char* end) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* p = end;
+    while (v >= 100) {
+        const unsigned pair = static_cast<unsigned>(v % 100) * 2;
+        v /= 100;
+        *--p = pairs[pair + 1];
+        *--p = pairs[pair];
+    }
+    if (v >= 10) {
+        *--p = pairs[v * 2 + 1];
+        *--p = pairs[v * 2];
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    return static_cast<unsigned>(end - p);
+}
+
+template <class U>
+unsigned writeOctal(U v, char* end) {
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + (v & 7));
+        v >>= 3;
+    } while (v != 0);
+    return static_cast<unsigned>(end - p);
+}
+
+template <class U>
+unsigned writeHex(U v, bool upper, char* end) {
     const char* digitSet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char* p = end;
     do {
-        *--p = digitSet[v % base];
-        v /= base;
+        *--p = digitSet[v & 15];
+        v >>= 4;
     } while (v != 0);
     return static_cast<unsigned>(end - p);
 }
@@ -92,22 +121,16 @@ unsigned writeDigits(U v, unsigned base, bool upper, char* end) {
 // "d", "i", "o", "u", "x", "X" and "p": an optional prefix, zeros from the
 // precision or the "0" flag, the digits, and spaces up to the width.
 template <CodeUnit T, class U>
-void appendInteger(String<T>& out, const Directive& d, char conversion, U magnitude, bool negative) {
+void appendInteger(FormatBuffer<T>& out, const Directive& d, char conversion, U magnitude, bool negative) {
     char digits[24];
-    const unsigned base = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X' || conversion == 'p') ? 16 : 10;
-    const unsigned n = writeDigits(magnitude, base, conversion == 'X', digits + sizeof digits);
-
+    char* const digitsEnd = digits + sizeof digits;
+    unsigned n;
     char prefix[2];
     unsigned prefixLength = 0;
     std::int64_t precision = d.precision;
     switch (conversion) {
-    case 'd':
-    case 'i':
-        if (negative) prefix[prefixLength++] = '-';
-        else if (d.plusSign) prefix[prefixLength++] = '+';
-        else if (d.spaceSign) prefix[prefixLength++] = ' ';
-        break;
     case 'o':
+        n = writeOctal(magnitude, digitsEnd);
         if (d.alternate && magnitude != 0) {
             prefix[prefixLength++] = '0';
             --precision;
@@ -115,16 +138,25 @@ void appendInteger(String<T>& out, const Directive& d, char conversion, U magnit
         break;
     case 'x':
     case 'X':
+        n = writeHex(magnitude, conversion == 'X', digitsEnd);
         if (d.alternate && magnitude != 0) {
             prefix[prefixLength++] = '0';
             prefix[prefixLength++] = conversion;
         }
         break;
     case 'p':
+        n = writeHex(magnitude, false, digitsEnd);
         prefix[prefixLength++] = '0';
         prefix[prefixLength++] = 'x';
         break;
-    default:
+    case 'u':
+        n = writeDecimal(magnitude, digitsEnd);
+        break;
+    default:  // 'd', 'i'
+        n = writeDecimal(magnitude, digitsEnd);
+        if (negative) prefix[prefixLength++] = '-';
+        else if (d.plusSign) prefix[prefixLength++] = '+';
+        else if (d.spaceSign) prefix[prefixLength++] = ' ';
         break;
     }
 
@@ -139,11 +171,13 @@ void appendInteger(String<T>& out, const Directive& d, char conversion, U magnit
     const std::uint64_t textLength = prefixLength + zeros + shown;
     const std::uint64_t pad = d.width > textLength ? d.width - textLength : 0;
 
-    if (!d.leftAlign) appendFill(out, T(' '), pad);
-    appendChars(out, prefix, prefixLength);
-    appendFill(out, T('0'), zeros);
-    appendChars(out, digits + sizeof digits - shown, shown);
-    if (d.leftAlign) appendFill(out, T(' '), pad);
+    T* p = out.room(pad + textLength);
+    if (!d.leftAlign) p = fill(p, T(' '), pad);
+    p = putChars(p, prefix, prefixLength);
+    p = fill(p, T('0'), zeros);
+    p = putChars(p, digitsEnd - shown, shown);
+    if (d.leftAlign) fill(p, T(' '), pad);
+    out.commit(static_cast<unsigned>(pad + textLength));
 }
 
 // The one unit of "c": the argument narrowed to the unit's width, or widened
@@ -162,15 +196,16 @@ T characterUnit(const FmtArg<T>& arg) {
 }
 
 template <CodeUnit T>
-void appendCharacter(String<T>& out, const Directive& d, T unit) {
+void appendCharacter(FormatBuffer<T>& out, const Directive& d, T unit) {
     const std::uint64_t pad = d.width > 1 ? d.width - 1 : 0;
+    T* p = out.room(pad + 1);
     if (d.leftAlign) {
-        out.append(unit);
-        appendFill(out, T(' '), pad);
+        *p = unit;
+        fill(p + 1, T(' '), pad);
     } else {
-        appendFill(out, d.zeroPad ? T('0') : T(' '), pad);
-        out.append(unit);
+        *fill(p, d.zeroPad ? T('0') : T(' '), pad) = unit;
     }
+    out.commit(static_cast<unsigned>(pad + 1));
 }
 
 // The units before the first 0 unit, at most `limit` of them, so that a
@@ -178,13 +213,19 @@ void appendCharacter(String<T>& out, const Directive& d, T unit) {
 template <CodeUnit T>
 unsigned boundedLength(const T* text, std::uint32_t limit) {
     if (text == nullptr) return 0;
-    unsigned n = 0;
-    while (n < limit && text[n] != T(0)) ++n;
-    return n;
+    if constexpr (std::is_same_v<T, char>) {
+        if (limit == ~0u) return static_cast<unsigned>(std::strlen(text));
+        const void* end = std::memchr(text, 0, limit);
+        return end != nullptr ? static_cast<unsigned>(static_cast<const char*>(end) - text) : limit;
+    } else {
+        unsigned n = 0;
+        while (n < limit && text[n] != T(0)) ++n;
+        return n;
+    }
 }
 
 template <CodeUnit T>
-void appendText(String<T>& out, const Directive& d, const FmtArg<T>& arg) {
+void appendText(FormatBuffer<T>& out, const Directive& d, const FmtArg<T>& arg) {
     const std::uint32_t limit = d.hasPrecision ? static_cast<std::uint32_t>(d.precision) : ~0u;
     const T* text;
     unsigned length;
@@ -199,27 +240,37 @@ void appendText(String<T>& out, const Directive& d, const FmtArg<T>& arg) {
         raiseKind();
     }
     const std::uint64_t pad = d.width > length ? d.width - length : 0;
+    T* p = out.room(pad + length);
     if (d.leftAlign) {
-        appendUnits(out, text, length);
-        appendFill(out, T(' '), pad);
+        fill(std::copy_n(text, length, p), T(' '), pad);
     } else {
-        appendFill(out, d.zeroPad ? T('0') : T(' '), pad);
-        appendUnits(out, text, length);
+        std::copy_n(text, length, fill(p, d.zeroPad ? T('0') : T(' '), pad));
     }
+    out.commit(static_cast<unsigned>(pad + length));
 }
 
 // Writes the decimal digits of v at `p`; returns the end.
 char* putDecimal(char* p, std::uint32_t v) {
     char digits[10];
-    const unsigned n = writeDigits(v, 10, false, digits + sizeof digits);
-    for (unsigned i = sizeof digits - n; i < sizeof digits; ++i) *p++ = digits[i];
-    return p;
+    const unsigned n = writeDecimal(v, digits + sizeof digits);
+    return std::copy_n(digits + sizeof digits - n, n, p);
+}
+
+// The C runtime's text of one floating-point conversion, as snprintf makes
+// it. A conversion with no flag and no width, such as the common "%.2f",
+// goes to glibc's strfromd, which makes the same text without parsing a
+// format.
+int runtimeFloating(char* dest, std::size_t size, const char* spec, [[maybe_unused]] bool plain, double value) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 25))
+    if (plain) return ::strfromd(dest, size, spec, value);
+#endif
+    return std::snprintf(dest, size, spec, value);
 }
 
 // "f", "e", "E", "g", "G" through the C runtime, which does all sign, fill
 // and exponent work. The result is produced whole however long it is.
 template <CodeUnit T>
-void appendFloating(String<T>& out, const Directive& d, char conversion, const FmtArg<T>& arg) {
+void appendFloating(FormatBuffer<T>& out, const Directive& d, char conversion, const FmtArg<T>& arg) {
     double value;
     if (arg.kind == FmtArg<T>::Double) value = arg.value.float64;
     else if (arg.kind == FmtArg<T>::Float) value = arg.value.float32;
@@ -243,17 +294,32 @@ void appendFloating(String<T>& out, const Directive& d, char conversion, const F
     *p++ = conversion;
     *p = '\0';
 
-    char buffer[256];
-    const int n = std::snprintf(buffer, sizeof buffer, spec, value);
-    if (n < 0) throw std::bad_alloc();  // longer than the runtime can report
-    if (static_cast<unsigned>(n) < sizeof buffer) {
-        appendChars(out, buffer, static_cast<unsigned>(n));
-        return;
+    const bool plain = spec[1] == '.' || spec + 2 == p;  // no flag, no width
+    // Converts into `size` units at `dest`; the whole result's length, or
+    // a negative number for one longer than the runtime can report.
+    const auto convert = [&](char* dest, std::size_t size) {
+        const int n = runtimeFloating(dest, size, spec, plain, value);
+        if (n < 0) throw std::bad_alloc();
+        return static_cast<unsigned>(n);
+    };
+    constexpr unsigned guess = 256;
+    if constexpr (std::is_same_v<T, char>) {
+        // Straight into the result, converted again where the guess was short.
+        unsigned n = convert(out.room(guess), guess);
+        if (n >= guess) n = convert(out.room(std::uint64_t{n} + 1), std::size_t{n} + 1);
+        out.commit(n);
+    } else {
+        char buffer[guess];
+        const unsigned n = convert(buffer, guess);
+        if (n < guess) {
+            putChars(out.room(n), buffer, n);
+        } else {
+            const auto whole = std::make_unique_for_overwrite<char[]>(std::size_t{n} + 1);
+            convert(whole.get(), std::size_t{n} + 1);
+            putChars(out.room(n), whole.get(), n);
+        }
+        out.commit(n);
     }
-    const std::size_t size = static_cast<std::size_t>(n) + 1;
-    const auto whole = std::make_unique_for_overwrite<char[]>(size);
-    std::snprintf(whole.get(), size, spec, value);
-    appendChars(out, whole.get(), static_cast<unsigned>(n));
 }
 
 template <CodeUnit T>
@@ -264,7 +330,7 @@ bool beyondTable(T u) {
 
 // Expands one complete directive whose conversion is not '%'.
 template <CodeUnit T>
-void convert(String<T>& out, const Directive& d, char conversion, const FmtArg<T>& arg) {
+void convert(FormatBuffer<T>& out, const Directive& d, char conversion, const FmtArg<T>& arg) {
     switch (conversion) {
     case 'd':
     case 'i': {
@@ -308,7 +374,7 @@ void convert(String<T>& out, const Directive& d, char conversion, const FmtArg<T
         return;
     case 'n':
         if (arg.kind != FmtArg<T>::CountPointer) raiseKind();
-        if (arg.value.counter != nullptr) *arg.value.counter = static_cast<std::int32_t>(out.length());
+        if (arg.value.counter != nullptr) *arg.value.counter = static_cast<std::int32_t>(out.size());
         return;
     default:
         raiseFmt(FmtException::UnknownConversion);
@@ -318,14 +384,29 @@ void convert(String<T>& out, const Directive& d, char conversion, const FmtArg<T
 }  // namespace
 
 template <CodeUnit T>
+void FormatBuffer<T>::grow(std::uint64_t n) {
+    constexpr std::uint64_t most = std::min<std::uint64_t>(std::numeric_limits<unsigned>::max(),
+                                                           std::numeric_limits<std::size_t>::max() / sizeof(T));
+    const std::uint64_t needed = std::uint64_t{size_} + n;
+    if (needed > most) throw std::bad_alloc();
+    const std::uint64_t capacity = std::max({needed, std::min(2 * std::uint64_t{capacity_}, most), std::uint64_t{64}});
+    T* grown = static_cast<T*>(std::realloc(units_, static_cast<std::size_t>(capacity) * sizeof(T)));
+    if (grown == nullptr) throw std::bad_alloc();
+    units_ = grown;
+    capacity_ = static_cast<unsigned>(capacity);
+}
+
+template <CodeUnit T>
 Formatter<T>::~Formatter() {
     reset();
 }
 
 template <CodeUnit T>
 std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
-    auto out = std::make_unique<String<T>>();
-    expand(formatText_.data(), formatText_.length(), &listedArg, &args_, *out);
+    scratch_.clear();
+    expand(formatText_.data(), formatText_.length(), &listedArg, &args_, scratch_);
+    auto out = std::make_unique<String<T>>(scratch_.data(), scratch_.size());
+    scratch_.trim(keptScratchUnits);
     if (clear) reset();
     return out;
 }
@@ -350,22 +431,15 @@ const FmtArg<T>* Formatter<T>::listedArg(const void* list, std::uint32_t number)
 
 template <CodeUnit T>
 void Formatter<T>::expand(const T* units, unsigned length, ArgLookup lookup, const void* table,
-                          String<T>& out) {
+                          FormatBuffer<T>& out) {
     FormatCursor<T> cursor(units, length);
     std::uint32_t running = 1;
-    for (;;) {
-        const T* run;
-        unsigned runLength;
-        const bool more = cursor.plainRun(run, runLength);
-        appendUnits(out, run, runLength);
-        if (!more) return;
-        expandDirective(cursor.directive(), running, lookup, table, out);
-    }
+    while (expandPlainRun(cursor, out)) expandDirective(cursor.directive(), running, lookup, table, out);
 }
 
 template <CodeUnit T>
 void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
-                                   const void* table, String<T>& out) {
+                                   const void* table, FormatBuffer<T>& out) {
     Directive d;
     d.argNumber = syntax.hasNumber ? syntax.number : running;
     d.leftAlign = syntax.leftAlign;
@@ -396,7 +470,7 @@ void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32
     if (beyondTable(syntax.conversion)) raiseFmt(FmtException::UnknownConversion);
     const char conversion = static_cast<char>(syntax.conversion);
     if (conversion == '%') {
-        out.append(T('%'));
+        out.put(T('%'));
         return;
     }
     const FmtArg<T>& arg = present(lookup(table, d.argNumber));
@@ -404,6 +478,9 @@ void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32
     convert(out, d, conversion, arg);
 }
 
+template class FormatBuffer<char>;
+template class FormatBuffer<unsigned short>;
+template class FormatBuffer<ULong>;
 template class Formatter<char>;
 template class Formatter<unsigned short>;
 template class Formatter<ULong>;

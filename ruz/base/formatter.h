@@ -1,7 +1,9 @@
 #ifndef RUZ_BASE_FORMATTER_H
 #define RUZ_BASE_FORMATTER_H
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -124,6 +126,11 @@ public:
     DirectiveSyntax<T> directive() {
         DirectiveSyntax<T> d;
         if (atEnd()) return d;
+        if (startsNothing(*next_)) {
+            d.conversion = *next_++;
+            d.complete = true;
+            return d;
+        }
         if (match('{')) {
             d.hasNumber = digits(d.number);
             if (atEnd()) return d;
@@ -153,6 +160,12 @@ public:
 private:
     bool atEnd() const { return next_ == end_; }
 
+    // Whether a unit right after '%' can only be the conversion, as every
+    // letter and '%' can: the common directive has nothing else.
+    static bool startsNothing(T u) {
+        return (u >= T('a') && u <= T('z')) || (u >= T('A') && u <= T('Z')) || u == T('%');
+    }
+
     bool match(char c) {
         if (atEnd() || *next_ != T(c)) return false;
         ++next_;
@@ -176,13 +189,17 @@ private:
         return next_ != start;
     }
 
+    // Runs between directives are short: a few units are tested one by one
+    // before a long rest of 8-bit units goes to memchr.
     const T* findPercent() const {
+        const T* p = next_;
+        for (const T* shortEnd = end_ - next_ > 16 ? next_ + 16 : end_; p != shortEnd; ++p)
+            if (*p == T('%')) return p;
         if constexpr (std::is_same_v<T, char>) {
-            if (atEnd()) return end_;
-            const void* percent = std::memchr(next_, '%', static_cast<std::size_t>(end_ - next_));
+            if (p == end_) return end_;
+            const void* percent = std::memchr(p, '%', static_cast<std::size_t>(end_ - p));
             return percent != nullptr ? static_cast<const char*>(percent) : end_;
         } else {
-            const T* p = next_;
             while (p != end_ && *p != T('%')) ++p;
             return p;
         }
@@ -190,6 +207,55 @@ private:
 
     const T* next_;
     const T* end_;
+};
+
+// A growable run of units that an expansion writes into: the room for a
+// piece is made once, and the piece is then written in place. It grows to at
+// least twice its size when full and can hold at most 2^32 - 1 units; a
+// larger request, or memory exhaustion, raises std::bad_alloc.
+template <CodeUnit T>
+class FormatBuffer : public Object {
+public:
+    FormatBuffer() = default;
+    FormatBuffer(const FormatBuffer&) = delete;
+    FormatBuffer& operator=(const FormatBuffer&) = delete;
+    ~FormatBuffer() { std::free(units_); }
+
+    const T* data() const { return units_; }
+    unsigned size() const { return size_; }
+    void clear() { size_ = 0; }
+    // Gives the memory back when it has grown past `units`.
+    void trim(unsigned units) {
+        if (capacity_ <= units) return;
+        std::free(units_);
+        units_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
+    // Makes room for n more units and returns where they go; commit(n)
+    // then counts them.
+    T* room(std::uint64_t n) {
+        if (n > capacity_ - size_) grow(n);
+        return units_ + size_;
+    }
+    void commit(unsigned n) { size_ += n; }
+
+    void put(T u) {
+        *room(1) = u;
+        ++size_;
+    }
+    void put(const T* units, unsigned n) {
+        if (n == 0) return;
+        std::memcpy(room(n), units, std::size_t{n} * sizeof(T));
+        size_ += n;
+    }
+
+private:
+    void grow(std::uint64_t n);
+
+    T* units_ = nullptr;
+    unsigned size_ = 0;
+    unsigned capacity_ = 0;
 };
 
 // Expands a format text with directives in the manner of printf, from a
@@ -223,15 +289,29 @@ protected:
     // Appends the expansion of `length` format units to `out`, taking the
     // arguments from `table` through `lookup`. "%n" counts the units of
     // `out`. Raises FmtException as format does; `out` then holds a part.
-    static void expand(const T* units, unsigned length, ArgLookup lookup, const void* table, String<T>& out);
+    static void expand(const T* units, unsigned length, ArgLookup lookup, const void* table, FormatBuffer<T>& out);
+    // Appends the plain units up to the next directive; false when there is
+    // none, and the format is used up.
+    static bool expandPlainRun(FormatCursor<T>& cursor, FormatBuffer<T>& out) {
+        const T* run;
+        unsigned length;
+        const bool directive = cursor.plainRun(run, length);
+        out.put(run, length);
+        return directive;
+    }
     // Appends the expansion of one directive, read after its '%'. `running`
     // is the number of the argument that the next directive without an
     // argument number uses; it moves past every argument used here.
     static void expandDirective(const DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
-                                const void* table, String<T>& out);
+                                const void* table, FormatBuffer<T>& out);
 
     bool holdsArguments() const { return !args_.isEmpty(); }
     bool holdsFormat() const { return formatText_.length() != 0; }
+
+    // Where expansions are built, kept from call to call; an expansion that
+    // made it grow past this many units gives its memory back.
+    FormatBuffer<T> scratch_;
+    static constexpr unsigned keptScratchUnits = 1u << 16;
 
 private:
     static const FmtArg<T>* listedArg(const void* list, std::uint32_t number);
@@ -240,6 +320,9 @@ private:
     LinkList<FmtArg<T>> args_;
 };
 
+extern template class FormatBuffer<char>;
+extern template class FormatBuffer<unsigned short>;
+extern template class FormatBuffer<ULong>;
 extern template class Formatter<char>;
 extern template class Formatter<unsigned short>;
 extern template class Formatter<ULong>;

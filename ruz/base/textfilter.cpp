@@ -613,7 +613,7 @@ namespace {
 // be written then. A directive cut off by the end of the format takes what
 // its stars need.
 template <CodeUnit T, class Take>
-bool takeDirectiveArguments(const DirectiveSyntax<T>& d, std::va_list* args, Take&& take) {
+bool takeDirectiveArguments(const DirectiveSyntax<T>& d, std::va_list* args, Take& take) {
     if (d.width == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
     if (d.precision == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
     if (!d.complete) return true;
@@ -655,7 +655,7 @@ bool takeDirectiveArguments(const DirectiveSyntax<T>& d, std::va_list* args, Tak
 // The arguments of every directive of the format, in the order of the
 // format. False at a conversion outside the table.
 template <CodeUnit T, class Take>
-bool takeArguments(const T* units, unsigned length, std::va_list args, Take&& take) {
+bool takeArguments(const T* units, unsigned length, std::va_list args, Take take) {
     // A copy, as va_arg cannot reach a va_list parameter through a pointer
     // on every platform.
     std::va_list scan;
@@ -674,14 +674,36 @@ bool takeArguments(const T* units, unsigned length, std::va_list args, Take&& ta
     }
 }
 
+// The units before the first 0 unit; none for a null text.
 template <CodeUnit T>
-void appendRun(String<T>& out, const T* units, unsigned n) {
-    for (unsigned i = 0; i < n; ++i) out.append(units[i]);
+unsigned zeroEndedLength(const T* text) {
+    if constexpr (std::is_same_v<T, char>) return text != nullptr ? static_cast<unsigned>(std::strlen(text)) : 0;
+    else return String<T>::zeroTerminatedLength(text);
 }
 
-// A scratch string that grew past this many units is given back after the
-// write, so that one long line does not hold its memory for good.
-constexpr unsigned keptScratchUnits = 1u << 16;
+// The format arguments of one directive: those of a '*' width, a '*'
+// precision and the conversion, numbered from 1.
+template <CodeUnit T>
+class DirectiveArguments {
+public:
+    void operator()(FmtArg<T> a) { slots_[count_++].arg = a; }
+
+    const FmtArg<T>& last() const { return slots_[count_ - 1].arg; }
+
+    static const FmtArg<T>* find(const void* table, std::uint32_t number) {
+        const auto& self = *static_cast<const DirectiveArguments*>(table);
+        return number >= 1 && number <= self.count_ ? &self.slots_[number - 1].arg : nullptr;
+    }
+
+private:
+    // Filled in order before they are read.
+    union Slot {
+        Slot() {}
+        FmtArg<T> arg;
+    };
+    Slot slots_[3];
+    unsigned count_ = 0;
+};
 
 }  // namespace
 
@@ -761,7 +783,7 @@ std::int32_t TextWriter<T>::vprintf(unsigned count, const T* format, std::va_lis
 
 template <CodeUnit T>
 std::int32_t TextWriter<T>::vprintf(const T* format, std::va_list args) {
-    const unsigned length = String<T>::zeroTerminatedLength(format);
+    const unsigned length = zeroEndedLength(format);
     if (writesDirectly()) return writeDirectly(format, length, args);
     const String<T> copy(format, length);
     return vprintf(copy, args);
@@ -803,12 +825,13 @@ std::int32_t TextWriter<T>::writeThroughFormatter(const String<T>& format, std::
 
 // The same write for a plain TextWriter<T>, in one pass over the format
 // where it can be, else in two: all arguments first, then the text. The
-// arguments wait in `pending_` and the text is built in `text_`, both kept
-// from write to write.
+// text is built in the formatter's scratch; with two passes the arguments
+// wait in `pending_`.
 template <CodeUnit T>
 std::int32_t TextWriter<T>::writeDirectly(const T* format, unsigned length, std::va_list args) {
     if (this->holdsFormat()) this->reset();
-    text_.clear();
+    FormatBuffer<T>& text = this->scratch_;
+    text.clear();
     counts_.clear();
     std::va_list scan;
     va_copy(scan, args);
@@ -824,41 +847,36 @@ std::int32_t TextWriter<T>::writeDirectly(const T* format, unsigned length, std:
     if (pass == Pass::NumberedArgument) {
         pending_.clear();
         if (!takeArguments(format, length, args, [this](FmtArg<T> a) { pending_.push_back(a); })) return 0;
-        text_.clear();
-        this->expand(format, length, &pendingArg, &pending_, text_);
+        text.clear();
+        this->expand(format, length, &pendingArg, &pending_, text);
     } else {
         for (const auto& [counter, units] : counts_)
             if (counter != nullptr) *counter = units;
     }
     unsigned done = 0;
-    writeUnits(text_.length(), text_.data(), done);
-    const auto written = static_cast<std::int32_t>(text_.length());
-    if (text_.capacity() > keptScratchUnits) text_ = String<T>();
+    writeUnits(text.size(), text.data(), done);
+    const auto written = static_cast<std::int32_t>(text.size());
+    text.trim(Formatter<T>::keptScratchUnits);
     return written;
 }
 
 template <CodeUnit T>
 typename TextWriter<T>::Pass TextWriter<T>::formatInOnePass(const T* format, unsigned length, std::va_list* args) {
     FormatCursor<T> cursor(format, length);
-    for (;;) {
-        const T* run;
-        unsigned runLength;
-        const bool more = cursor.plainRun(run, runLength);
-        appendRun(text_, run, runLength);
-        if (!more) return Pass::Done;
+    while (this->expandPlainRun(cursor, this->scratch_)) {
         const DirectiveSyntax<T> d = cursor.directive();
         if (d.hasNumber) return Pass::NumberedArgument;
-        pending_.clear();
-        if (!takeDirectiveArguments(d, args, [this](FmtArg<T> a) { pending_.push_back(a); }))
-            return Pass::UnknownConversion;
+        DirectiveArguments<T> taken;
+        if (!takeDirectiveArguments(d, args, taken)) return Pass::UnknownConversion;
         // A count is stored only once the whole format is known to be good.
         if (d.complete && d.conversion == T('n')) {
-            counts_.emplace_back(pending_.back().value.counter, static_cast<std::int32_t>(text_.length()));
+            counts_.emplace_back(taken.last().value.counter, static_cast<std::int32_t>(this->scratch_.size()));
             continue;
         }
         std::uint32_t running = 1;
-        this->expandDirective(d, running, &pendingArg, &pending_, text_);
+        this->expandDirective(d, running, &DirectiveArguments<T>::find, &taken, this->scratch_);
     }
+    return Pass::Done;
 }
 
 template <CodeUnit T>

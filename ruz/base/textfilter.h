@@ -244,9 +244,10 @@ private:
     std::int32_t writeThroughFormatter(const String<T>& format, std::va_list args);
 
     enum class Pass { Done, UnknownConversion, NumberedArgument };
-    // Expands the format into `text_`, each directive right after taking its
-    // arguments. Stops at a directive with an argument number, which may use
-    // arguments that come later; "%n" counts wait in `counts_`.
+    // Expands the format into the formatter's scratch, each directive right
+    // after taking its arguments. Stops at a directive with an argument
+    // number, which may use arguments that come later; "%n" counts wait in
+    // `counts_`.
     Pass formatInOnePass(const T* format, unsigned length, std::va_list* args);
 
     static const FmtArg<T>* pendingArg(const void* pending, std::uint32_t number);
@@ -255,7 +256,6 @@ private:
     Type type_ = Type::Unknown;
     std::vector<FmtArg<T>> pending_;
     std::vector<std::pair<std::int32_t*, std::int32_t>> counts_;
-    String<T> text_;
 };
 
 extern template class TextWriter<char>;
