@@ -62,6 +62,14 @@ public:
     constexpr FmtArg(std::uint16_t v) noexcept : kind(UShort), value{.uint16 = v} {}
     constexpr FmtArg(std::int32_t v) noexcept : kind(Int), value{.int32 = v} {}
     constexpr FmtArg(std::uint32_t v) noexcept : kind(UInt), value{.uint32 = v} {}
+    // Where `long` is 32 bits wide and a type of its own (Windows), its
+    // values are 32-bit integers too.
+    template <class L>
+        requires(std::is_same_v<L, long> && sizeof(long) == 4 && !std::is_same_v<long, std::int32_t>)
+    constexpr FmtArg(L v) noexcept : kind(Int), value{.int32 = v} {}
+    template <class L>
+        requires(std::is_same_v<L, unsigned long> && sizeof(long) == 4 && !std::is_same_v<unsigned long, std::uint32_t>)
+    constexpr FmtArg(L v) noexcept : kind(UInt), value{.uint32 = v} {}
     constexpr FmtArg(const T* text) noexcept : kind(Text), value{.text = text} {}
     constexpr FmtArg(const String<T>* s) noexcept : kind(StringObject), value{.string = s} {}
     constexpr FmtArg(double v) noexcept : kind(Double), value{.float64 = v} {}

@@ -90,6 +90,12 @@ TYPED_TEST(FormatterTest, EachConstructorSetsItsKindAndValue) {
     EXPECT_EQ(A('x').kind, A::Int);  // a character promotes to int, as in a variable argument list
     EXPECT_EQ(A(7u).kind, A::UInt);
     EXPECT_EQ(A(7u).value.uint32, 7u);
+    if constexpr (sizeof(long) == 4) {  // Windows: long and unsigned long are 32-bit integers
+        EXPECT_EQ(A(-7l).kind, A::Int);
+        EXPECT_EQ(A(-7l).value.int32, -7);
+        EXPECT_EQ(A(7ul).kind, A::UInt);
+        EXPECT_EQ(A(ULong(0x12345678)).value.uint32, 0x12345678u);
+    }
     EXPECT_EQ(A(text).kind, A::Text);
     EXPECT_EQ(A(text).value.text, text);
     EXPECT_EQ(A(&s).kind, A::StringObject);
