@@ -251,10 +251,16 @@ TYPED_TEST(TextWriterTest, AllFormsOfPrintfAndVprintf) {
     EXPECT_EQ(this->written(), this->u("5x<s>a1.2<t>"));
     EXPECT_EQ(this->sink.blockWrites(), 5u);
 
+    // A counted format is taken whole, 0 units included.
+    const T withZero[] = {T('a'), T(0), T('%'), T('d')};
+    EXPECT_EQ(w.printf(4u, withZero, 7), 3);
+    EXPECT_EQ(this->written().size(), 15u);
+    EXPECT_EQ(this->written()[13], T(0));
+
     // A null format is empty.
     EXPECT_EQ(w.printf(static_cast<const T*>(nullptr)), 0);
     EXPECT_EQ(w.printf(4u, static_cast<const T*>(nullptr)), 0);
-    EXPECT_EQ(this->sink.blockWrites(), 7u);
+    EXPECT_EQ(this->sink.blockWrites(), 8u);
 }
 
 TYPED_TEST(TextWriterTest, PlainWrites) {
