@@ -260,11 +260,11 @@ char* putDecimal(char* p, std::uint32_t v) {
 // it. A conversion with no flag and no width, such as the common "%.2f",
 // goes to glibc's strfromd, which makes the same text without parsing a
 // format.
-int runtimeFloating(char* dest, std::size_t size, const char* spec, [[maybe_unused]] bool plain, double value) {
+int runtimeFloating(char* dest, std::size_t size, const char* cFormat, [[maybe_unused]] bool plain, double value) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 25))
-    if (plain) return ::strfromd(dest, size, spec, value);
+    if (plain) return ::strfromd(dest, size, cFormat, value);
 #endif
-    return std::snprintf(dest, size, spec, value);
+    return std::snprintf(dest, size, cFormat, value);
 }
 
 // "f", "e", "E", "g", "G" through the C runtime, which does all sign, fill
@@ -278,8 +278,8 @@ void appendFloating(FormatBuffer<T>& out, const Directive& d, char conversion, c
 
     // At most '%', five flags, two numbers of ten digits, '.', the letter
     // and the terminator.
-    char spec[32];
-    char* p = spec;
+    char cFormat[32];
+    char* p = cFormat;
     *p++ = '%';
     if (d.leftAlign) *p++ = '-';
     if (d.plusSign) *p++ = '+';
@@ -294,11 +294,11 @@ void appendFloating(FormatBuffer<T>& out, const Directive& d, char conversion, c
     *p++ = conversion;
     *p = '\0';
 
-    const bool plain = spec[1] == '.' || spec + 2 == p;  // no flag, no width
+    const bool plain = cFormat[1] == '.' || cFormat + 2 == p;  // no flag, no width
     // Converts into `size` units at `dest`; the whole result's length, or
     // a negative number for one longer than the runtime can report.
     const auto convert = [&](char* dest, std::size_t size) {
-        const int n = runtimeFloating(dest, size, spec, plain, value);
+        const int n = runtimeFloating(dest, size, cFormat, plain, value);
         if (n < 0) throw std::bad_alloc();
         return static_cast<unsigned>(n);
     };

@@ -51,10 +51,10 @@ void expectCases(const std::vector<Case>& cases) {
 }
 
 // The string the C runtime makes of one floating-point directive.
-std::string runtimeText(const char* spec, double v) {
-    const int n = std::snprintf(nullptr, 0, spec, v);
+std::string runtimeText(const char* cFormat, double v) {
+    const int n = std::snprintf(nullptr, 0, cFormat, v);
     std::string s(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(s.data(), s.size(), spec, v);
+    std::snprintf(s.data(), s.size(), cFormat, v);
     s.resize(static_cast<std::size_t>(n));
     return s;
 }
