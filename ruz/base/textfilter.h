@@ -236,9 +236,9 @@ public:
 private:
     // Whether this is a TextWriter<T> itself, with none of its operations
     // overridden, and the formatter holds no arguments of its caller: then a
-    // formatted write keeps its arguments and its text in the scratch below
-    // instead of the formatter's list and a new string, which nobody can
-    // tell apart.
+    // formatted write keeps its arguments below and builds its text in the
+    // formatter's scratch instead of the formatter's list and a new string,
+    // which nobody can tell apart.
     bool writesDirectly();
     std::int32_t writeDirectly(const T* format, unsigned length, std::va_list args);
     std::int32_t writeThroughFormatter(const String<T>& format, std::va_list args);
