@@ -447,19 +447,20 @@ void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32
     d.spaceSign = syntax.spaceSign;
     d.zeroPad = syntax.zeroPad;
     d.alternate = syntax.alternate;
-    if (syntax.width == DirectiveSyntax<T>::Star) {
-        d.setWidth(starValue(lookup(table, d.argNumber)));
+    // The value of a '*': the argument at the directive's number, which both
+    // numbers then pass.
+    const auto star = [&] {
+        const std::int32_t value = starValue(lookup(table, d.argNumber));
         ++d.argNumber;
         ++running;
-    } else if (syntax.width == DirectiveSyntax<T>::Digits) {
-        d.setWidth(static_cast<std::int32_t>(syntax.widthDigits));
-    }
+        return value;
+    };
+    if (syntax.width == DirectiveSyntax<T>::Star) d.setWidth(star());
+    else if (syntax.width == DirectiveSyntax<T>::Digits) d.setWidth(static_cast<std::int32_t>(syntax.widthDigits));
     if (syntax.dot) {
         d.setPrecision(0);
         if (syntax.precision == DirectiveSyntax<T>::Star) {
-            d.setPrecision(starValue(lookup(table, d.argNumber)));
-            ++d.argNumber;
-            ++running;
+            d.setPrecision(star());
         } else if (syntax.precision == DirectiveSyntax<T>::Digits) {
             d.setPrecision(static_cast<std::int32_t>(syntax.precisionDigits));
         }
