@@ -31,6 +31,9 @@ public:
         OutputNotConnected = 7,
         IoError = 8,
         BadArgument = 10,
+        // Bytes or units that are not well-formed Unicode text, met by a
+        // codec filter told to raise rather than replace them.
+        Malformed = 11,
     };
 
     IOException(const char* file, std::int32_t line, std::int32_t code)
@@ -63,6 +66,7 @@ inline constexpr const char filter[] = "ruz/base/filter";
 inline constexpr const char strflow[] = "ruz/base/strflow";
 inline constexpr const char textfilter[] = "ruz/base/textfilter";
 inline constexpr const char formatter[] = "ruz/base/formatter";
+inline constexpr const char codec[] = "ruz/base/codec";
 }  // namespace SourceFile
 
 // Throws an IOException of the given family and code, recording the line of
