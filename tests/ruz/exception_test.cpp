@@ -29,6 +29,7 @@ TEST(Exception, CodesHaveTheirFixedValues) {
     EXPECT_EQ(IOException::OutputNotConnected, 7);
     EXPECT_EQ(IOException::IoError, 8);
     EXPECT_EQ(IOException::BadArgument, 10);
+    EXPECT_EQ(IOException::Malformed, 11);
     EXPECT_EQ(FmtException::MissingArgument, 0);
     EXPECT_EQ(FmtException::WrongArgumentKind, 1);
     EXPECT_EQ(FmtException::UnknownConversion, 4);
