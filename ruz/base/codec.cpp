@@ -97,13 +97,17 @@ template <class Out>
 const unsigned char* copyAscii(const unsigned char* p, std::size_t limit, UnitSink<Out>& sink) {
     const unsigned char* const stop = p + limit;
     Out* out = sink.position();
-    while (stop - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if ((word & 0x8080808080808080u) != 0) break;
-        for (int i = 0; i < 8; ++i) out[i] = static_cast<Out>(p[i]);
-        p += 8;
-        out += 8;
+    while (stop - p >= 16) {
+        // A local copy cannot overlap the units, so the widening loop can
+        // be vectorised.
+        unsigned char bytes[16];
+        std::memcpy(bytes, p, sizeof bytes);
+        std::uint64_t words[2];
+        std::memcpy(words, bytes, sizeof words);
+        if (((words[0] | words[1]) & 0x8080808080808080u) != 0) break;
+        for (int i = 0; i < 16; ++i) out[i] = static_cast<Out>(bytes[i]);
+        p += 16;
+        out += 16;
     }
     while (p != stop && *p < 0x80) *out++ = static_cast<Out>(*p++);
     sink.advance(static_cast<std::size_t>(out - sink.position()));
@@ -123,6 +127,30 @@ Decoded decodeUtf8(const unsigned char* in, std::size_t avail, UnitSink<Out>& si
             continue;
         }
         const Utf8Lead lead = utf8Leads[*p];
+        if (lead.length != 0 && static_cast<std::size_t>(end - p) >= lead.length && p[1] >= lead.secondLow &&
+            p[1] <= lead.secondHigh) {
+            // The common case: a whole sequence with a valid second byte.
+            const ULong c1 = p[1] & 0x3Fu;
+            if (lead.length == 2) {
+                sink.put((p[0] & 0x1Fu) << 6 | c1);
+                p += 2;
+                continue;
+            }
+            if ((p[2] & 0xC0) == 0x80) {
+                const ULong c2 = p[2] & 0x3Fu;
+                if (lead.length == 3) {
+                    sink.put((p[0] & 0x0Fu) << 12 | c1 << 6 | c2);
+                    p += 3;
+                    continue;
+                }
+                if ((p[3] & 0xC0) == 0x80) {
+                    sink.put((p[0] & 0x07u) << 18 | c1 << 12 | c2 << 6 | (p[3] & 0x3Fu));
+                    p += 4;
+                    continue;
+                }
+            }
+        }
+        // A sequence cut off by the end of the bytes, or ill-formed.
         std::size_t length = 1;
         ULong c = *p & (0x7Fu >> lead.length);
         if (lead.length != 0) {

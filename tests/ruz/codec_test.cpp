@@ -123,6 +123,28 @@ TYPED_TEST(CodecWidthTest, EveryCharacterClassDecodesFromItsBytesHoweverTheyAreC
     }
 }
 
+// Long ASCII runs go a word at a time; a character of each class at every
+// offset of such a run must stop it at the right place.
+TYPED_TEST(CodecWidthTest, AsciiRunsStopAtACharacterOfEveryClassWhereverItStands) {
+    using T = TypeParam;
+    for (const CharacterCase& c : characterClasses) {
+        if (c.point < 0x80) continue;
+        SCOPED_TRACE(c.point);
+        for (unsigned offset = 0; offset < 40; ++offset) {
+            CodePoints points(offset, 'a');
+            points.push_back(c.point);
+            points.insert(points.end(), 40 - offset, 'b');
+            Bytes bytes(offset, 'a');
+            bytes.insert(bytes.end(), c.utf8.begin(), c.utf8.end());
+            bytes.insert(bytes.end(), 40 - offset, 'b');
+            ScriptedIFlow<char> source(charsOf(bytes));
+            UtfIFilter filter(&source, Encoding::Utf8, ByteOrderMark::Omit);
+            EXPECT_EQ(drainByBlocks<T>(filter, offset, 100), unitsFor<T>(points));
+            EXPECT_EQ(encodeInBlocks(unitsFor<T>(points), Encoding::Utf8, ByteOrderMark::Omit, offset, 100), bytes);
+        }
+    }
+}
+
 // Random texts of every class come back unchanged from an output filter to
 // an input filter, whatever the widths on the two sides, the blocks written
 // and the chunks read.
