@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -21,44 +22,42 @@ namespace {
 constexpr std::size_t textBytes = 100u << 20;
 constexpr unsigned blockUnits = 16384;
 
-void appendUtf8(std::string& s, std::uint32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | c >> 6);
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | c >> 12);
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | c >> 18);
-        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
+// Collects the bytes written to it.
+class StringOFlow : public RUZ::OFlow {
+public:
+    explicit StringOFlow(std::string& bytes) : RUZ::OFlow(RUZ::Unit8), bytes_(bytes) {}
+
+    void writeBlock8(unsigned n, const char* src, unsigned& done) override {
+        bytes_.append(src, n);
+        done = n;
     }
-}
+
+private:
+    std::string& bytes_;
+};
 
 // Words of 2 to 9 characters from the ranges given with their weights,
-// separated by spaces, in lines of about 80 bytes; cut to textBytes at a
-// character boundary.
-std::string makeText(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges,
+// separated by spaces, in lines of about 80 characters, encoded by the
+// output filter; cut to textBytes at a character boundary.
+std::string makeText(const std::vector<std::pair<RUZ::ULong, RUZ::ULong>>& ranges,
                      const std::vector<unsigned>& weights) {
     std::mt19937 random(1);
     std::discrete_distribution<unsigned> script(weights.begin(), weights.end());
     std::uniform_int_distribution<unsigned> wordLength(2, 9);
     std::string text;
-    text.reserve(textBytes + 64);
-    std::size_t lineStart = 0;
+    text.reserve(textBytes + 1024);
+    StringOFlow sink(text);
+    RUZ::UtfOFilter encoder(&sink);
+    std::vector<RUZ::ULong> line;
     while (text.size() < textBytes) {
         const auto [low, high] = ranges[script(random)];
-        std::uniform_int_distribution<std::uint32_t> pick(low, high);
-        for (unsigned n = wordLength(random); n > 0; --n) appendUtf8(text, pick(random));
-        if (text.size() - lineStart > 80) {
-            text += '\n';
-            lineStart = text.size();
-        } else {
-            text += ' ';
+        std::uniform_int_distribution<RUZ::ULong> pick(low, high);
+        for (unsigned n = wordLength(random); n > 0; --n) line.push_back(pick(random));
+        line.push_back(line.size() > 80 ? '\n' : ' ');
+        if (line.back() == '\n') {
+            unsigned done = 0;
+            encoder.writeBlock32(static_cast<unsigned>(line.size()), line.data(), done);
+            line.clear();
         }
     }
     std::size_t end = textBytes;

@@ -27,7 +27,10 @@ ULong joinSurrogates(ULong high, ULong low) { return 0x10000 + ((high - 0xD800) 
 // of its second byte, which is narrower than 80..BF where that excludes
 // overlong forms, surrogates and values past U+10FFFF. Length 0: the byte
 // starts no sequence.
-struct Utf8Lead {
+struct Utf8Lead : Object {
+    constexpr Utf8Lead(unsigned char length = 0, unsigned char secondLow = 0x80, unsigned char secondHigh = 0xBF)
+        : length(length), secondLow(secondLow), secondHigh(secondHigh) {}
+
     unsigned char length;
     unsigned char secondLow;
     unsigned char secondHigh;
@@ -35,21 +38,24 @@ struct Utf8Lead {
 
 constexpr std::array<Utf8Lead, 256> utf8Leads = [] {
     std::array<Utf8Lead, 256> leads{};
-    for (unsigned b = 0; b < 0x80; ++b) leads[b] = {1, 0, 0};
-    for (unsigned b = 0xC2; b <= 0xDF; ++b) leads[b] = {2, 0x80, 0xBF};
-    for (unsigned b = 0xE0; b <= 0xEF; ++b) leads[b] = {3, 0x80, 0xBF};
-    leads[0xE0] = {3, 0xA0, 0xBF};
-    leads[0xED] = {3, 0x80, 0x9F};
-    for (unsigned b = 0xF0; b <= 0xF4; ++b) leads[b] = {4, 0x80, 0xBF};
-    leads[0xF0] = {4, 0x90, 0xBF};
-    leads[0xF4] = {4, 0x80, 0x8F};
+    for (unsigned b = 0; b < 0x80; ++b) leads[b] = Utf8Lead(1);
+    for (unsigned b = 0xC2; b <= 0xDF; ++b) leads[b] = Utf8Lead(2);
+    for (unsigned b = 0xE0; b <= 0xEF; ++b) leads[b] = Utf8Lead(3);
+    leads[0xE0] = Utf8Lead(3, 0xA0, 0xBF);
+    leads[0xED] = Utf8Lead(3, 0x80, 0x9F);
+    for (unsigned b = 0xF0; b <= 0xF4; ++b) leads[b] = Utf8Lead(4);
+    leads[0xF0] = Utf8Lead(4, 0x90, 0xBF);
+    leads[0xF4] = Utf8Lead(4, 0x80, 0x8F);
     return leads;
 }();
 
 // How far a decoding pass went: `consumed` bytes gave `produced` units; a
 // non-zero `malformed` is the length of the bad sequence that stopped it in
 // raise mode, starting at `consumed`.
-struct Decoded {
+struct Decoded : Object {
+    Decoded(std::size_t consumed, std::size_t produced, std::size_t malformed)
+        : consumed(consumed), produced(produced), malformed(malformed) {}
+
     std::size_t consumed;
     std::size_t produced;
     std::size_t malformed;
@@ -91,8 +97,8 @@ private:
     unsigned short& kept_;
 };
 
-// Copies the run of ASCII bytes at `p` (at most `limit` of them), eight at a
-// time while a whole word has no high bit set.
+// Copies the run of ASCII bytes at `p` (at most `limit` of them), sixteen
+// at a time while none of them has its high bit set.
 template <class Out>
 const unsigned char* copyAscii(const unsigned char* p, std::size_t limit, UnitSink<Out>& sink) {
     const unsigned char* const stop = p + limit;
@@ -150,9 +156,9 @@ Decoded decodeUtf8(const unsigned char* in, std::size_t avail, UnitSink<Out>& si
                 }
             }
         }
-        // A sequence cut off by the end of the bytes, or ill-formed.
+        // A sequence cut off by the end of the bytes, or ill-formed: its
+        // longest part that could start a sequence is one bad sequence.
         std::size_t length = 1;
-        ULong c = *p & (0x7Fu >> lead.length);
         if (lead.length != 0) {
             for (; length < lead.length; ++length) {
                 if (p + length == end) {
@@ -163,14 +169,10 @@ Decoded decodeUtf8(const unsigned char* in, std::size_t avail, UnitSink<Out>& si
                 const unsigned char low = length == 1 ? lead.secondLow : 0x80;
                 const unsigned char high = length == 1 ? lead.secondHigh : 0xBF;
                 if (b < low || b > high) break;
-                c = (c << 6) | (b & 0x3Fu);
             }
         }
-        if (lead.length == 0 || length != lead.length) {
-            if (!replace) return {static_cast<std::size_t>(p - in), sink.produced(), length};
-            c = replacementCharacter;
-        }
-        sink.put(c);
+        if (!replace) return {static_cast<std::size_t>(p - in), sink.produced(), length};
+        sink.put(replacementCharacter);
         p += length;
     }
     return {static_cast<std::size_t>(p - in), sink.produced(), 0};
@@ -200,28 +202,20 @@ Decoded decodeUtf16(const unsigned char* in, std::size_t avail, UnitSink<Out>& s
         sink.advance(k);
         p += 2 * k;
         if (sink.full()) break;
+        // What stopped the run: a surrogate, an odd last byte or the end.
         const auto left = static_cast<std::size_t>(end - p);
-        if (left < 2) {
-            if (left == 0 || !atEnd) break;
-        }
-        std::size_t length = left < 2 ? 1 : 2;
+        if (left == 0 || (left == 1 && !atEnd)) break;
         ULong c = replacementCharacter;
+        std::size_t length = left == 1 ? 1 : 2;
         if (length == 2) {
             const ULong u = utf16Unit<bigEndian>(p);
-            if (isHighSurrogate(u)) {
-                if (left < 4 && !atEnd) break;
-                if (left >= 4) {
-                    const ULong next = utf16Unit<bigEndian>(p + 2);
-                    if (isLowSurrogate(next)) {
-                        c = joinSurrogates(u, next);
-                        length = 4;
-                    }
-                }
+            if (isHighSurrogate(u) && left < 4 && !atEnd) break;
+            if (isHighSurrogate(u) && left >= 4 && isLowSurrogate(utf16Unit<bigEndian>(p + 2))) {
+                c = joinSurrogates(u, utf16Unit<bigEndian>(p + 2));
+                length = 4;
             }
         }
-        if (length != 4) {
-            if (!replace) return {static_cast<std::size_t>(p - in), sink.produced(), length};
-        }
+        if (length != 4 && !replace) return {static_cast<std::size_t>(p - in), sink.produced(), length};
         sink.put(c);
         p += length;
     }
@@ -230,7 +224,10 @@ Decoded decodeUtf16(const unsigned char* in, std::size_t avail, UnitSink<Out>& s
 
 // How far an encoding pass went: `consumed` units gave `bytes` bytes;
 // `malformed` when a bad unit stopped it in raise mode, at `consumed`.
-struct Encoded {
+struct Encoded : Object {
+    Encoded(unsigned consumed, std::size_t bytes, bool malformed)
+        : consumed(consumed), bytes(bytes), malformed(malformed) {}
+
     unsigned consumed;
     std::size_t bytes;
     bool malformed;
@@ -340,6 +337,19 @@ Encoded encodeUtf16(const In* src, unsigned n, unsigned char* out, std::size_t r
     return {i, used, false};
 }
 
+// The byte-order mark of an encoding; returns its length.
+std::size_t putMarkOf(Encoding encoding, unsigned char* out) {
+    switch (encoding) {
+    case Encoding::Utf16LE: putUtf16Unit<false>(out, 0xFEFF); return 2;
+    case Encoding::Utf16BE: putUtf16Unit<true>(out, 0xFEFF); return 2;
+    default:
+        out[0] = 0xEF;
+        out[1] = 0xBB;
+        out[2] = 0xBF;
+        return 3;
+    }
+}
+
 template <class In>
 Encoded encode(Encoding encoding, const In* src, unsigned n, unsigned char* out, std::size_t room, bool replace) {
     switch (encoding) {
@@ -438,12 +448,9 @@ void UtfIFilter::decodeAvailable(Out* dest, unsigned n, unsigned& got, bool atEn
     const unsigned char* const in = buffer_.get() + begin_;
     const std::size_t avail = end_ - begin_;
     const bool replace = onMalformed_ == OnMalformed::Replace;
-    Decoded d;
-    switch (encoding_) {
-    case Encoding::Utf16LE: d = decodeUtf16<false>(in, avail, sink, atEnd, replace); break;
-    case Encoding::Utf16BE: d = decodeUtf16<true>(in, avail, sink, atEnd, replace); break;
-    default: d = decodeUtf8(in, avail, sink, atEnd, replace); break;
-    }
+    const Decoded d = encoding_ == Encoding::Utf16LE ? decodeUtf16<false>(in, avail, sink, atEnd, replace)
+                      : encoding_ == Encoding::Utf16BE ? decodeUtf16<true>(in, avail, sink, atEnd, replace)
+                                                       : decodeUtf8(in, avail, sink, atEnd, replace);
     begin_ += d.consumed + d.malformed;
     got += static_cast<unsigned>(d.produced);
     if (d.malformed != 0) raiseCodec(IOException::Malformed);
@@ -454,23 +461,17 @@ bool UtfIFilter::settleMark(bool atEnd) {
     const std::size_t avail = end_ - begin_;
     // An empty flow is looked at again when bytes come.
     if (avail == 0) return atEnd;
-    struct Mark {
-        unsigned char bytes[3];
-        std::size_t length;
-        Encoding encoding;
-    };
-    static constexpr Mark marks[] = {{{0xEF, 0xBB, 0xBF}, 3, Encoding::Utf8},
-                                     {{0xFF, 0xFE}, 2, Encoding::Utf16LE},
-                                     {{0xFE, 0xFF}, 2, Encoding::Utf16BE}};
-    for (const Mark& mark : marks) {
-        const std::size_t seen = std::min(avail, mark.length);
-        if (std::memcmp(b, mark.bytes, seen) != 0) continue;
-        if (seen < mark.length) {
+    for (const Encoding e : {Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE}) {
+        unsigned char mark[3];
+        const std::size_t length = putMarkOf(e, mark);
+        const std::size_t seen = std::min(avail, length);
+        if (std::memcmp(b, mark, seen) != 0) continue;
+        if (seen < length) {
             if (!atEnd) return false;
             continue;
         }
-        encoding_ = mark.encoding;
-        begin_ += mark.length;
+        encoding_ = e;
+        begin_ += length;
         break;
     }
     markPending_ = false;
@@ -557,11 +558,7 @@ void UtfOFilter::attach(OFlow* f) {
 
 std::size_t UtfOFilter::putMark(unsigned char* out) {
     markDue_ = false;
-    switch (encoding_) {
-    case Encoding::Utf16LE: putUtf16Unit<false>(out, 0xFEFF); return 2;
-    case Encoding::Utf16BE: putUtf16Unit<true>(out, 0xFEFF); return 2;
-    default: out[0] = 0xEF; out[1] = 0xBB; out[2] = 0xBF; return 3;
-    }
+    return putMarkOf(encoding_, out);
 }
 
 void UtfOFilter::settleHigh() {

@@ -46,11 +46,13 @@ enum class OnMalformed { Replace, Raise };
 //
 // Reads take bytes from the inner flow in blocks of up to `bufferBytes`
 // into a buffer that every read of either width draws on, so single-unit
-// and block reads mix freely. A supplementary character read by a 16-bit
+// and block reads mix freely; bytes read ahead are the filter's, and close,
+// attach and rewind drop them. A failure of the inner flow other than its
+// end passes on; the bytes it delivered before are decoded by the next read. A supplementary character read by a 16-bit
 // read with room for one unit gives its high surrogate and keeps the low one
 // for the next read; a 32-bit read that meets such a kept low surrogate
 // reads U+FFFD (or raises Malformed) for it. close, attach and rewind drop
-// the buffer and every kept unit and look for a mark again.
+// a kept unit too and look for a mark again.
 class UtfIFilter : public IFilter {
 public:
     static constexpr std::size_t bufferBytes = 65536;
@@ -66,7 +68,7 @@ public:
     void readBlock8(unsigned n, char* dest, unsigned& got) override;
     // Fill the block unless the inner flow ends first; then return short.
     // Malformed (in raise mode) comes with `got` counting the units before
-    // the bad bytes.
+    // the bad bytes. Single-unit reads raise EndOfFlow at the end.
     void readBlock16(unsigned n, unsigned short* dest, unsigned& got) override;
     void readBlock32(unsigned n, ULong* dest, unsigned& got) override;
     void attach(IFlow* f) override;
@@ -119,7 +121,9 @@ private:
 //
 // A block write is one block write on the inner flow per `bufferBytes` of
 // encoded bytes. When the inner flow takes fewer bytes, `done` counts the
-// units whose bytes all went through.
+// units whose bytes all went through (a short return stays a short return;
+// a failure passes on); a single-unit write that the inner flow does not
+// take whole raises WriteFailed.
 class UtfOFilter : public OFilter {
 public:
     static constexpr std::size_t bufferBytes = 65536;
