@@ -2,7 +2,6 @@
 // against iconv (UTF-8 to UTF-16LE) on the same 100 MB in memory, for a
 // mostly ASCII text and for a text mixing scripts of every UTF-8 length.
 // Both hand out 16384 units at a time, the read-ahead of the text reader.
-#include <benchmark/benchmark.h>
 #include <iconv.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/compare.h"
 #include "ruz/base/codec.h"
 #include "ruz/base/exception.h"
 #include "ruz/base/flow.h"
@@ -150,18 +150,17 @@ void iconvDecode(benchmark::State& state, const std::string& (*text)()) {
     state.counters["units"] = static_cast<double>(units / state.iterations());
 }
 
-// Names follow "CASE;ours;LABEL" and "CASE;peer;LABEL;GOAL": the goal is a
-// bound on the ratio of our figure to the peer's.
 const bool registered = [] {
     const std::pair<const char*, const std::string& (*)()> texts[] = {
         {"UTF-8 to 16-bit units, mostly ASCII (100 MB)", mostlyAscii},
         {"UTF-8 to 16-bit units, mixed scripts (100 MB)", mixedScripts},
     };
     for (const auto& [name, text] : texts) {
-        const std::string caseName = name;
-        benchmark::RegisterBenchmark((caseName + ";ours;UtfIFilter::readBlock16").c_str(), filterDecode, text)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((caseName + ";peer;iconv;>=1.0").c_str(), iconvDecode, text)
+        rvxbench::addOurs(name, "UtfIFilter::readBlock16", [text](benchmark::State& state) {
+            filterDecode(state, text);
+        })->Unit(benchmark::kMillisecond);
+        rvxbench::addPeer(
+            name, "iconv, UTF-8 to UTF-16LE", [text](benchmark::State& state) { iconvDecode(state, text); }, ">=1.0")
             ->Unit(benchmark::kMillisecond);
     }
     return true;
