@@ -1,5 +1,5 @@
-// Text readers over the codec input filter: files in UTF-8 and UTF-16 read
-// as lines of 16- and 32-bit units.
+// Text readers and writers over the codec filters: files in UTF-8 and
+// UTF-16 read as lines of 16- and 32-bit units, and written from them.
 
 #include <gtest/gtest.h>
 
@@ -84,6 +84,47 @@ TEST(CodecTextTest, A16BitReaderFindsDelimitersAndSequencesOutsideAscii) {
     EXPECT_TRUE(reader.matchUnit('x'));
     EXPECT_TRUE(reader.matchUnit(0xFFFD));
     EXPECT_EQ(contentOfLine(reader.getLine()), (Units16{'y', '\n'}));
+    EXPECT_EQ(reader.getLine(), nullptr);
+}
+
+// A text writer of 32-bit units writes a UTF-8 file through the codec
+// output filter, plain and formatted writes alike; one of 16-bit units
+// writes UTF-16BE with a mark, and its file reads back whole.
+TEST(CodecTextTest, TextWritersWriteUtf8AndUtf16Files) {
+    TempFile file;
+    {
+        FileOFlow out;
+        ASSERT_TRUE(out.open(file.name()));
+        UtfOFilter encoder(&out);
+        TextWriter<ULong> writer(&encoder);
+        const ULong text[] = {'n', 'a', 0xEF, 'v', 'e', ' ', 0x20AC, 0};
+        writer.write(text);
+        const ULong format[] = {'%', 'd', ' ', 0x1F600, '\n', 0};
+        EXPECT_EQ(writer.printf(format, 42), 5);
+        EXPECT_TRUE(encoder.close());
+    }
+    EXPECT_EQ(file.bytes(), (Bytes{'n', 'a', 0xC3, 0xAF, 'v', 'e', ' ', 0xE2, 0x82, 0xAC, '4', '2', ' ', 0xF0, 0x9F,
+                                   0x98, 0x80, '\n'}));
+
+    const std::vector<CodePoints> lines = randomLines(300, 9);
+    {
+        FileOFlow out;
+        ASSERT_TRUE(out.open(file.name()));
+        UtfOFilter encoder(&out, Encoding::Utf16BE, ByteOrderMark::Use);
+        TextWriter<unsigned short> writer(&encoder);
+        for (const CodePoints& line : lines) {
+            const Units16 units = utf16Of(line);
+            writer.write(units.data(), static_cast<unsigned>(units.size()));
+        }
+        EXPECT_TRUE(encoder.close());
+    }
+    EXPECT_EQ(file.bytes()[0], 0xFE);
+    EXPECT_EQ(file.bytes()[1], 0xFF);
+    FileIFlow in;
+    ASSERT_TRUE(in.open(file.name()));
+    UtfIFilter decoder(&in);
+    TextReader<ULong> reader(&decoder);
+    for (const CodePoints& line : lines) ASSERT_EQ(contentOfLine(reader.getLine()), line);
     EXPECT_EQ(reader.getLine(), nullptr);
 }
 
