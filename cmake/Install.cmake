@@ -9,12 +9,12 @@
 #
 # The engine rvx_txif is the user's: neither its libraries nor the import
 # library the Windows bridge is linked with are installed, and nothing of the
-# tests, benchmarks, examples or demonstration is.
+# tests, benchmarks, examples or demonstration is. The folders are the same
+# for every target and build host, so that every archive has one layout.
 
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(RVX_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/cccbase)
+set(RVX_PACKAGE_DIR lib/cmake/cccbase)
 
 # The library and the entries, under the names a user's project links:
 # cccbase::cccbase, cccbase::console_entry and (Windows) cccbase::gui_entry.
@@ -26,21 +26,21 @@ if(WIN32)
     set_target_properties(cccbase_winmain PROPERTIES EXPORT_NAME gui_entry)
 endif()
 install(TARGETS cccbase ${entries} EXPORT cccbase-targets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT cccbase
-        OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/cccbase COMPONENT cccbase
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        ARCHIVE DESTINATION lib COMPONENT cccbase
+        OBJECTS DESTINATION lib/cccbase COMPONENT cccbase
+        INCLUDES DESTINATION include)
 
 # Every header of the library, as programs include it ("ruz/base/flow.h",
 # "frame/program.h"). The dialog classes exist only on Windows.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/ruz/base/
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ruz/base COMPONENT cccbase
+        DESTINATION include/ruz/base COMPONENT cccbase
         FILES_MATCHING PATTERN "*.h")
 set(frame_only_on_windows "")
 if(NOT WIN32)
     set(frame_only_on_windows PATTERN dialog.h EXCLUDE)
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/frame/
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/frame COMPONENT cccbase
+        DESTINATION include/frame COMPONENT cccbase
         FILES_MATCHING PATTERN "*.h" ${frame_only_on_windows})
 
 install(EXPORT cccbase-targets NAMESPACE cccbase:: DESTINATION ${RVX_PACKAGE_DIR} COMPONENT cccbase)
@@ -59,11 +59,11 @@ install(FILES ${CMAKE_BINARY_DIR}/package/cccbase-config.cmake
 # the DLL is installed: nothing links against rvxjava, so its import library
 # stays behind.
 if(WIN32)
-    install(PROGRAMS $<TARGET_FILE:rvxjava> DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT rvxjava)
+    install(PROGRAMS $<TARGET_FILE:rvxjava> DESTINATION bin COMPONENT rvxjava)
 else()
-    install(TARGETS rvxjava LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT rvxjava)
+    install(TARGETS rvxjava LIBRARY DESTINATION lib COMPONENT rvxjava)
 endif()
-install(FILES ${RVX_JAR} DESTINATION ${CMAKE_INSTALL_DATADIR}/java COMPONENT rvxjava)
+install(FILES ${RVX_JAR} DESTINATION share/java COMPONENT rvxjava)
 
 # Everything the rules above install, for builds that make nothing else
 # (scripts/package).
@@ -82,12 +82,10 @@ else()
     set(CPACK_GENERATOR TGZ)
 endif()
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VENDOR ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${RVX_PACKAGE_TARGET})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_COMPONENTS_ALL cccbase rvxjava)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-set(CPACK_SOURCE_GENERATOR "")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
 include(CPack)

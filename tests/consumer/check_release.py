@@ -2,7 +2,8 @@
 """Checks the release of one build tree as its users meet it.
 
 Usage:
-  check_release.py cpp  --build DIR --work DIR --version V --target T [--windows]
+  check_release.py cpp  --build DIR --work DIR --version V --target T --config C
+                        --pointer-size 4|8 [--windows]
                         --cmake CMAKE --cpack CPACK --generator G --make-program P
                         [--toolchain FILE] [--emulator CMD] --report FILE.xml
   check_release.py java --build DIR --work DIR --cmake CMAKE --java JAVA
@@ -51,9 +52,9 @@ class CheckFailed(Exception):
     pass
 
 
-def run(command, cwd=None, env=None):
+def run(command, cwd=None):
     """Runs command; returns its output, or raises CheckFailed with it."""
-    done = subprocess.run([str(c) for c in command], cwd=cwd, env=env, stdout=subprocess.PIPE,
+    done = subprocess.run([str(c) for c in command], cwd=cwd, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True, errors="replace")
     if done.returncode != 0:
         raise CheckFailed(f"{Path(str(command[0])).name} exited {done.returncode}:\n{done.stdout}")
@@ -177,7 +178,7 @@ class Release:
 
     def check_versions(self):
         major, minor, _ = (int(part) for part in self.args.version.split("."))
-        own = 4 if self.args.target == "win32" else 8
+        own = int(self.args.pointer_size)
         table = [  # request, pointer size, accepted
             ("", None, True),
             (self.args.version, None, True),
@@ -187,7 +188,7 @@ class Release:
             (f"{major}.{minor + 1}", None, False),
             (f"{major + 1}", None, False),
             (f"{major - 1}.9", None, False),
-            (f"{major}.0", 12 - own, False),
+            (f"{major}.0", 12 - own, False),  # the other of 4 and 8
         ]
         problems = []
         for i, (request, pointer_size, accepted) in enumerate(table):
@@ -299,8 +300,8 @@ def main():
     parser.add_argument("mode", choices=("cpp", "java"))
     for option in ("--build", "--work", "--cmake", "--report"):
         parser.add_argument(option, required=True)
-    for option in ("--version", "--target", "--config", "--cpack", "--generator", "--make-program",
-                   "--toolchain", "--emulator", "--java", "--engine-dir"):
+    for option in ("--version", "--target", "--config", "--pointer-size", "--cpack", "--generator",
+                   "--make-program", "--toolchain", "--emulator", "--java", "--engine-dir"):
         parser.add_argument(option, default="")
     parser.add_argument("--windows", action="store_true")
     args = parser.parse_args()
