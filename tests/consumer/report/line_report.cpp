@@ -1,6 +1,6 @@
 // Reports how many lines a text file has and which is the longest, reading
-// it with the text reader of cccbase and writing to standard output through
-// a file flow. The console entry of the frame calls programMain.
+// it with the text reader of cccbase and printing with its text writer. The
+// console entry of the frame calls programMain.
 
 #include <cstdio>
 
@@ -31,16 +31,14 @@ int RUZ::programMain() {
                 longestLine = lines;
             }
         }
-        char report[200];
-        std::snprintf(report, sizeof report, "%s: %u lines, the longest is line %u with %u characters\n",
-                      argumentValues[1], lines, longestLine, longest);
         FileOFlow out;
         out.attach(stdout);
-        out.writeText(report);
+        TextWriter<char> report(&out);
+        report.printf("%s: %u lines, the longest is line %u with %u characters\n", argumentValues[1], lines,
+                      longestLine, longest);
         out.flush();
-    } catch (const IOException& e) {
-        std::fprintf(stderr, "line_report: error %d at %s:%d\n", static_cast<int>(e.code), e.file,
-                     static_cast<int>(e.line));
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "line_report: failed in %s, line %d\n", e.file, static_cast<int>(e.line));
         return 1;
     }
     return 0;
