@@ -1,0 +1,379 @@
+// textstats: a report on a text. Reads standard input, or the files named on
+// its command line one after the other, and prints the counts of lines,
+// words, characters and bytes, the longest line, and the most frequent words.
+//
+//   textstats [--top N] [FILE]...      ("-" names standard input)
+//
+// What it counts, the same way on every system:
+// - Lines end at a line feed; a last line without one counts too. A carriage
+//   return right before the line feed belongs to the line's end.
+// - Words are maximal runs of bytes other than space, tab, line feed,
+//   vertical tab, form feed and carriage return.
+// - Characters are UTF-8 characters, line ends included: each well-formed
+//   UTF-8 sequence counts one, and so does each byte outside such a sequence.
+// - The longest line has the most characters, its line end not counted; the
+//   first such line is reported.
+// - For the frequency table each word loses the ASCII punctuation at both of
+//   its ends and has its ASCII letters in lower case; a word left empty is
+//   not listed. More frequent words come first, equally frequent ones in the
+//   byte order of their text.
+//
+// The streams are in binary mode, so the report's bytes, and what is read,
+// are the same on Linux and Windows. Exit status: 0, 1 when an input cannot
+// be opened or read or the report cannot be written, 2 for a wrong command
+// line.
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "frame/program.h"
+#include "ruz/base/fileflow.h"
+#include "ruz/base/stdflows.h"
+
+namespace {
+
+using RUZ::IOException;
+using RUZ::TextReader;
+
+constexpr unsigned defaultTop = 10;
+
+// What each byte value is to the counters.
+struct ByteClasses {
+    std::array<bool, 256> space{};
+    std::array<bool, 256> punctuation{};
+    std::array<char, 256> folded{};
+
+    constexpr ByteClasses() {
+        for (int c = 0; c < 256; ++c) folded[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        for (char c : std::string_view(" \t\n\v\f\r")) space[static_cast<unsigned char>(c)] = true;
+        for (char c : std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~")) {
+            punctuation[static_cast<unsigned char>(c)] = true;
+        }
+    }
+};
+
+constexpr ByteClasses classes;
+
+// The UTF-8 characters among n bytes: well-formed sequences (no overlong
+// forms, no surrogates, nothing above U+10FFFF) count one, every other byte
+// one.
+std::uint64_t countCharacters(const unsigned char* p, std::size_t n) {
+    std::uint64_t count = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = p[i];
+        ++count;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence `lead` starts and the range its second
+        // byte must lie in; a byte that starts none stands alone.
+        std::size_t length = 1;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        std::size_t taken = 1;
+        if (length > 1 && i + 1 < n && p[i + 1] >= low && p[i + 1] <= high) {
+            taken = 2;
+            while (taken < length && i + taken < n && (p[i + taken] & 0xC0) == 0x80) ++taken;
+            if (taken < length) taken = 1;
+        }
+        i += taken;
+    }
+    return count;
+}
+
+// Hashes and compares words by their text, so that a word can be looked up
+// without building a std::string for it.
+struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+using WordCounts = std::unordered_map<std::string, std::uint64_t, WordHash, std::equal_to<>>;
+
+// The counts of everything read so far.
+class TextStats {
+public:
+    // Starts a new input: line numbers count from 1 again.
+    void startInput(std::string name) {
+        inputName_ = std::move(name);
+        lineNumber_ = 0;
+    }
+
+    // One line as the reader hands it out, its line feed included when it
+    // has one.
+    void addLine(const char* text, std::size_t n) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        ++lines_;
+        ++lineNumber_;
+        bytes_ += n;
+        std::size_t content = n;
+        if (content > 0 && bytes[content - 1] == '\n') {
+            --content;
+            if (content > 0 && bytes[content - 1] == '\r') --content;
+        }
+        const std::uint64_t length = countCharacters(bytes, content);
+        characters_ += length + (n - content);
+        if (length > longest_ || longestLine_ == 0) {
+            longest_ = length;
+            longestLine_ = lineNumber_;
+            longestInput_ = inputName_;
+        }
+        addWords(bytes, content);
+    }
+
+    std::uint64_t lines() const { return lines_; }
+    std::uint64_t words() const { return words_; }
+    std::uint64_t characters() const { return characters_; }
+    std::uint64_t bytes() const { return bytes_; }
+    std::uint64_t longest() const { return longest_; }
+    // 0 before the first line.
+    std::uint64_t longestLine() const { return longestLine_; }
+    const std::string& longestInput() const { return longestInput_; }
+    std::size_t distinctWords() const { return counts_.size(); }
+
+    // The `top` most frequent words, the most frequent first; equally
+    // frequent ones in byte order.
+    std::vector<const WordCounts::value_type*> mostFrequent(std::size_t top) const {
+        std::vector<const WordCounts::value_type*> entries;
+        entries.reserve(counts_.size());
+        for (const auto& entry : counts_) entries.push_back(&entry);
+        const auto before = [](const WordCounts::value_type* a, const WordCounts::value_type* b) {
+            return a->second != b->second ? a->second > b->second : a->first < b->first;
+        };
+        top = std::min(top, entries.size());
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(top), entries.end(), before);
+        entries.resize(top);
+        return entries;
+    }
+
+private:
+    void addWords(const unsigned char* p, std::size_t n) {
+        std::size_t i = 0;
+        for (;;) {
+            while (i < n && classes.space[p[i]]) ++i;
+            if (i == n) return;
+            const std::size_t start = i;
+            while (i < n && !classes.space[p[i]]) ++i;
+            ++words_;
+            countWord(p + start, i - start);
+        }
+    }
+
+    void countWord(const unsigned char* p, std::size_t n) {
+        while (n > 0 && classes.punctuation[p[0]]) ++p, --n;
+        while (n > 0 && classes.punctuation[p[n - 1]]) --n;
+        if (n == 0) return;
+        key_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) key_[i] = classes.folded[p[i]];
+        const auto found = counts_.find(std::string_view(key_));
+        if (found != counts_.end()) ++found->second;
+        else counts_.emplace(key_, 1);
+    }
+
+    std::uint64_t lines_ = 0;
+    std::uint64_t words_ = 0;
+    std::uint64_t characters_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t longest_ = 0;
+    std::uint64_t longestLine_ = 0;
+    std::string longestInput_;
+    std::string inputName_;
+    std::uint64_t lineNumber_ = 0;
+    WordCounts counts_;
+    std::string key_;
+};
+
+// A count in decimal; the writer's conversions take 32-bit values only.
+class Decimal {
+public:
+    explicit Decimal(std::uint64_t value) {
+        char* p = text_ + sizeof text_ - 1;
+        *p = '\0';
+        do {
+            *--p = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        start_ = p;
+    }
+    const char* text() const { return start_; }
+    int width() const { return static_cast<int>(text_ + sizeof text_ - 1 - start_); }
+
+private:
+    char text_[24];
+    const char* start_;
+};
+
+// A share in per cent with one decimal, rounded half up: the same text on
+// every runtime.
+std::string percent(std::uint64_t part, std::uint64_t whole) {
+    const std::uint64_t tenths = (part * 2000 / whole + 1) / 2;
+    return Decimal(tenths / 10).text() + std::string(".") + Decimal(tenths % 10).text() + "%";
+}
+
+void printReport(const TextStats& stats, std::size_t top, bool severalInputs) {
+    auto& out = *RUZ::stdoutWriter8;
+    const Decimal figures[] = {Decimal(stats.lines()), Decimal(stats.words()), Decimal(stats.characters()),
+                               Decimal(stats.bytes()), Decimal(stats.distinctWords())};
+    const Decimal longest(stats.longest());
+    const char* none = "none";
+    int width = stats.longestLine() == 0 ? static_cast<int>(std::strlen(none)) : longest.width();
+    for (const Decimal& d : figures) width = std::max(width, d.width());
+    const char* labels[] = {"lines", "words", "characters", "bytes", "distinct words"};
+    for (std::size_t i = 0; i < std::size(labels); ++i) out.printf("%-15s %*s\n", labels[i], width, figures[i].text());
+    if (stats.longestLine() == 0) {
+        out.printf("%-15s %*s\n", "longest line", width, none);
+    } else {
+        out.printf("%-15s %*s characters, line %s", "longest line", width, longest.text(),
+                   Decimal(stats.longestLine()).text());
+        if (severalInputs) {
+            out.write(" of ");
+            out.write(stats.longestInput().c_str());
+        }
+        out.write("\n");
+    }
+
+    const auto words = stats.mostFrequent(top);
+    if (words.empty()) return;
+    out.printf("\nmost frequent words\n");
+    const int countWidth = std::max(5, Decimal(words.front()->second).width());
+    const int rankWidth = std::max(4, Decimal(words.size()).width());
+    out.printf("%*s  %*s  %6s  %s\n", rankWidth, "rank", countWidth, "count", "share", "word");
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        out.printf("%*s  %*s  %6s  ", rankWidth, Decimal(i + 1).text(), countWidth, Decimal(words[i]->second).text(),
+                   percent(words[i]->second, stats.words()).c_str());
+        // Written by its length: a word may hold a 0 byte.
+        const std::string& word = words[i]->first;
+        out.write(word.data(), static_cast<unsigned>(word.size()));
+        out.write("\n");
+    }
+}
+
+// Reads every line of one input into the counts.
+void readLines(TextReader<char>& reader, TextStats& stats) {
+    while (const auto line = reader.getLine()) stats.addLine(line->data(), line->length());
+}
+
+// Tells standard error why the program stops. If even that fails there is
+// nobody left to tell, and the exit status still says it.
+void complain(const char* what, const char* name, const char* reason) {
+    try {
+        RUZ::stderrWriter8->printf("textstats: %s %s: %s\n", what, name, reason);
+    } catch (const IOException&) {
+    }
+}
+
+const char* ioReason(const IOException& e) {
+    return e.code == IOException::NotOpen ? "not open" : "read error";
+}
+
+// Reads one input, standard input for "-"; false after telling why it
+// could not be read.
+bool readInput(const char* name, TextStats& stats) {
+    stats.startInput(name);
+    try {
+        if (std::strcmp(name, "-") == 0) {
+            readLines(*RUZ::stdinReader8, stats);
+            return true;
+        }
+        RUZ::FileIFlow file;
+        errno = 0;
+        if (!file.open(name)) {
+            complain("cannot open", name, errno != 0 ? std::strerror(errno) : "unknown reason");
+            return false;
+        }
+        TextReader<char> reader(&file);
+        readLines(reader, stats);
+        return true;
+    } catch (const IOException& e) {
+        complain("cannot read", name, ioReason(e));
+        return false;
+    }
+}
+
+int usage() {
+    RUZ::stderrWriter8->write("usage: textstats [--top N] [FILE]...\n");
+    return 2;
+}
+
+// The number of an option's argument, or false.
+bool parseCount(const char* text, std::size_t& value) {
+    if (*text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno != 0 || *text == '-' || parsed > 1000000) return false;
+    value = static_cast<std::size_t>(parsed);
+    return true;
+}
+
+int run() {
+    std::size_t top = defaultTop;
+    std::vector<const char*> inputs;
+    bool options = true;
+    for (int i = 1; i < RUZ::argumentCount; ++i) {
+        const char* argument = RUZ::argumentValues[i];
+        if (options && std::strcmp(argument, "--") == 0) {
+            options = false;
+        } else if (options && std::strcmp(argument, "--top") == 0) {
+            if (++i == RUZ::argumentCount || !parseCount(RUZ::argumentValues[i], top)) return usage();
+        } else if (options && argument[0] == '-' && argument[1] != '\0') {
+            return usage();
+        } else {
+            inputs.push_back(argument);
+        }
+    }
+    if (inputs.empty()) inputs.push_back("-");
+
+    TextStats stats;
+    for (const char* input : inputs)
+        if (!readInput(input, stats)) return 1;
+    printReport(stats, top, inputs.size() > 1);
+    // Buffered output fails late: a full disk shows only when it is flushed.
+    RUZ::stdoutFlow->flush();
+    return 0;
+}
+
+}  // namespace
+
+int RUZ::programMain() {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    try {
+        return run();
+    } catch (const IOException&) {
+        complain("cannot write", "the report", "write error");
+    } catch (const std::bad_alloc&) {
+        complain("cannot finish", "the report", "out of memory");
+    }
+    return 1;
+}
