@@ -33,7 +33,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #ifdef _WIN32
@@ -108,14 +107,152 @@ std::uint64_t countCharacters(const unsigned char* p, std::size_t n) {
     return count;
 }
 
-// Hashes and compares words by their text, so that a word can be looked up
-// without building a std::string for it.
-struct WordHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
+// How often each word occurs. An open-addressing table of a power-of-two
+// number of slots, probed linearly and at most three quarters full, whose slots point
+// into large blocks that hold the words' texts: a lookup costs one hash and
+// usually one slot and one text compared, and a new word no allocation of
+// its own. A general map spends most of such a program's time in its
+// buckets' chains and its division by a prime bucket count.
+class WordCounts {
+public:
+    struct Entry {
+        const char* text;
+        std::uint32_t length;
+        std::uint32_t check;  // high bits of the hash, to skip most compares
+        std::uint64_t count;  // 0 for an empty slot
 
-using WordCounts = std::unordered_map<std::string, std::uint64_t, WordHash, std::equal_to<>>;
+        std::string_view word() const { return {text, length}; }
+    };
+
+    WordCounts() : slots_(minimumSlots) {}
+
+    // Adds one occurrence of the word of n bytes (n > 0), each byte
+    // replaced by its entry in `fold`. Words wait in a small batch whose
+    // slots are all fetched from memory before any is counted: in a table
+    // larger than the caches each lookup would otherwise wait for memory on
+    // its own.
+    void add(const unsigned char* word, std::size_t n, const std::array<char, 256>& fold) {
+        if (pendingCount_ == batchSize) flush();
+        const std::size_t offset = batchUsed_;
+        if (n > batchText_.size() - offset) batchText_.resize(std::max(2 * batchText_.size(), offset + n));
+        batchUsed_ += n;
+        char* text = batchText_.data() + offset;
+        for (std::size_t i = 0; i < n; ++i) text[i] = fold[word[i]];
+        const std::uint64_t hash = hashOf(text, n);
+        __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+        pending_[pendingCount_++] = {offset, n, hash};
+    }
+
+    // Counts the words waiting in the batch.
+    void flush() {
+        for (std::size_t i = 0; i < pendingCount_; ++i) {
+            count(batchText_.data() + pending_[i].offset, pending_[i].length, pending_[i].hash);
+        }
+        pendingCount_ = 0;
+        batchUsed_ = 0;
+    }
+
+    std::size_t size() {
+        flush();
+        return size_;
+    }
+
+    // The `top` most frequent words, the most frequent first; equally
+    // frequent ones in byte order.
+    std::vector<const Entry*> mostFrequent(std::size_t top) {
+        flush();
+        std::vector<const Entry*> entries;
+        entries.reserve(size_);
+        for (const Entry& slot : slots_)
+            if (slot.count != 0) entries.push_back(&slot);
+        const auto before = [](const Entry* a, const Entry* b) {
+            return a->count != b->count ? a->count > b->count : a->word() < b->word();
+        };
+        top = std::min(top, entries.size());
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(top), entries.end(), before);
+        entries.resize(top);
+        return entries;
+    }
+
+private:
+    static constexpr std::size_t minimumSlots = 1024;
+    static constexpr std::size_t blockSize = 1 << 20;
+    static constexpr std::size_t batchSize = 16;
+
+    struct Pending {
+        std::size_t offset;
+        std::size_t length;
+        std::uint64_t hash;
+    };
+
+    void count(const char* word, std::size_t n, std::uint64_t hash) {
+        const auto check = static_cast<std::uint32_t>(hash >> 32);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+            Entry& slot = slots_[i];
+            if (slot.count == 0) {
+                slot = {store(word, n), static_cast<std::uint32_t>(n), check, 1};
+                if (++size_ * 4 > slots_.size() * 3) grow();
+                return;
+            }
+            if (slot.check == check && slot.length == n && std::memcmp(slot.text, word, n) == 0) {
+                ++slot.count;
+                return;
+            }
+        }
+    }
+
+    // Eight bytes at a time through a multiply-and-fold mix.
+    static std::uint64_t hashOf(const char* p, std::size_t n) {
+        constexpr std::uint64_t factor = 0x9E3779B97F4A7C15ull;
+        std::uint64_t h = n * factor;
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            h = (h ^ chunk) * factor;
+            h ^= h >> 29;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, p, n);
+        h = (h ^ tail) * factor;
+        return h ^ (h >> 32);
+    }
+
+    // A lasting copy of a new word's text.
+    const char* store(const char* word, std::size_t n) {
+        if (n > blockSize - used_) {
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(n, blockSize)));
+            used_ = 0;
+        }
+        char* copy = blocks_.back().get() + used_;
+        std::memcpy(copy, word, n);
+        used_ += n;
+        return copy;
+    }
+
+    void grow() {
+        std::vector<Entry> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Entry& entry : old) {
+            if (entry.count == 0) continue;
+            std::size_t i = static_cast<std::size_t>(hashOf(entry.text, entry.length)) & mask;
+            while (slots_[i].count != 0) i = (i + 1) & mask;
+            slots_[i] = entry;
+        }
+    }
+
+    std::vector<Entry> slots_;
+    std::size_t size_ = 0;
+    std::array<Pending, batchSize> pending_;
+    std::size_t pendingCount_ = 0;
+    // The batch's words, one after the other; grown, never shrunk.
+    std::vector<char> batchText_ = std::vector<char>(1024);
+    std::size_t batchUsed_ = 0;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    // Bytes used in the last block; a full "block" before the first.
+    std::size_t used_ = blockSize;
+};
 
 // The counts of everything read so far.
 class TextStats {
@@ -156,22 +293,8 @@ public:
     // 0 before the first line.
     std::uint64_t longestLine() const { return longestLine_; }
     const std::string& longestInput() const { return longestInput_; }
-    std::size_t distinctWords() const { return counts_.size(); }
-
-    // The `top` most frequent words, the most frequent first; equally
-    // frequent ones in byte order.
-    std::vector<const WordCounts::value_type*> mostFrequent(std::size_t top) const {
-        std::vector<const WordCounts::value_type*> entries;
-        entries.reserve(counts_.size());
-        for (const auto& entry : counts_) entries.push_back(&entry);
-        const auto before = [](const WordCounts::value_type* a, const WordCounts::value_type* b) {
-            return a->second != b->second ? a->second > b->second : a->first < b->first;
-        };
-        top = std::min(top, entries.size());
-        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(top), entries.end(), before);
-        entries.resize(top);
-        return entries;
-    }
+    std::size_t distinctWords() { return counts_.size(); }
+    std::vector<const WordCounts::Entry*> mostFrequent(std::size_t top) { return counts_.mostFrequent(top); }
 
 private:
     void addWords(const unsigned char* p, std::size_t n) {
@@ -189,12 +312,7 @@ private:
     void countWord(const unsigned char* p, std::size_t n) {
         while (n > 0 && classes.punctuation[p[0]]) ++p, --n;
         while (n > 0 && classes.punctuation[p[n - 1]]) --n;
-        if (n == 0) return;
-        key_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) key_[i] = classes.folded[p[i]];
-        const auto found = counts_.find(std::string_view(key_));
-        if (found != counts_.end()) ++found->second;
-        else counts_.emplace(key_, 1);
+        if (n != 0) counts_.add(p, n, classes.folded);
     }
 
     std::uint64_t lines_ = 0;
@@ -207,7 +325,6 @@ private:
     std::string inputName_;
     std::uint64_t lineNumber_ = 0;
     WordCounts counts_;
-    std::string key_;
 };
 
 // A count in decimal; the writer's conversions take 32-bit values only.
@@ -237,7 +354,7 @@ std::string percent(std::uint64_t part, std::uint64_t whole) {
     return Decimal(tenths / 10).text() + std::string(".") + Decimal(tenths % 10).text() + "%";
 }
 
-void printReport(const TextStats& stats, std::size_t top, bool severalInputs) {
+void printReport(TextStats& stats, std::size_t top, bool severalInputs) {
     auto& out = *RUZ::stdoutWriter8;
     const Decimal figures[] = {Decimal(stats.lines()), Decimal(stats.words()), Decimal(stats.characters()),
                                Decimal(stats.bytes()), Decimal(stats.distinctWords())};
@@ -262,15 +379,14 @@ void printReport(const TextStats& stats, std::size_t top, bool severalInputs) {
     const auto words = stats.mostFrequent(top);
     if (words.empty()) return;
     out.printf("\nmost frequent words\n");
-    const int countWidth = std::max(5, Decimal(words.front()->second).width());
+    const int countWidth = std::max(5, Decimal(words.front()->count).width());
     const int rankWidth = std::max(4, Decimal(words.size()).width());
     out.printf("%*s  %*s  %6s  %s\n", rankWidth, "rank", countWidth, "count", "share", "word");
     for (std::size_t i = 0; i < words.size(); ++i) {
-        out.printf("%*s  %*s  %6s  ", rankWidth, Decimal(i + 1).text(), countWidth, Decimal(words[i]->second).text(),
-                   percent(words[i]->second, stats.words()).c_str());
+        out.printf("%*s  %*s  %6s  ", rankWidth, Decimal(i + 1).text(), countWidth, Decimal(words[i]->count).text(),
+                   percent(words[i]->count, stats.words()).c_str());
         // Written by its length: a word may hold a 0 byte.
-        const std::string& word = words[i]->first;
-        out.write(word.data(), static_cast<unsigned>(word.size()));
+        out.write(words[i]->text, words[i]->length);
         out.write("\n");
     }
 }
