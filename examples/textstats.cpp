@@ -2,7 +2,12 @@
 // its command line one after the other, and prints the counts of lines,
 // words, characters and bytes, the longest line, and the most frequent words.
 //
-//   textstats [--top N] [FILE]...      ("-" names standard input)
+//   textstats [--top N] [--utf16] [FILE]...      ("-" names standard input)
+//
+// The inputs are read as bytes, or with --utf16 as UTF-16 text (a byte-order
+// mark chooses the byte order, little-endian without one), decoded by the
+// codec filter and counted as the same text in UTF-8 would be: its bytes are
+// those of the UTF-8 form, and each ill-formed part is one U+FFFD.
 //
 // What it counts, the same way on every system:
 // - Lines end at a line feed; a last line without one counts too. A carriage
@@ -41,6 +46,7 @@
 #endif
 
 #include "frame/program.h"
+#include "ruz/base/codec.h"
 #include "ruz/base/fileflow.h"
 #include "ruz/base/stdflows.h"
 
@@ -396,6 +402,37 @@ void readLines(TextReader<char>& reader, TextStats& stats) {
     while (const auto line = reader.getLine()) stats.addLine(line->data(), line->length());
 }
 
+// Appends the UTF-8 form of n code points, all of them Unicode scalar
+// values as the decoder hands them out.
+void appendUtf8(const RUZ::ULong* points, unsigned n, std::string& bytes) {
+    for (unsigned i = 0; i < n; ++i) {
+        const RUZ::ULong c = points[i];
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        constexpr unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
+        const int continuations = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        bytes += static_cast<char>(leads[continuations] | (c >> (6 * continuations)));
+        for (int k = continuations - 1; k >= 0; --k) bytes += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+    }
+}
+
+// Reads every line of UTF-16 text, decoded into code points by the codec's
+// input filter (a byte-order mark chooses the byte order, little-endian
+// without one; ill-formed parts read as U+FFFD), and counts it as the same
+// text in UTF-8.
+void readUtf16Lines(RUZ::IFlow& bytes, TextStats& stats) {
+    RUZ::UtfIFilter decoder(&bytes, RUZ::Encoding::Utf16LE);
+    TextReader<RUZ::ULong> reader(&decoder);
+    std::string line;
+    while (const auto points = reader.getLine()) {
+        line.clear();
+        appendUtf8(points->data(), points->length(), line);
+        stats.addLine(line.data(), line.size());
+    }
+}
+
 // Tells standard error why the program stops. If even that fails there is
 // nobody left to tell, and the exit status still says it.
 void complain(const char* what, const char* name, const char* reason) {
@@ -409,23 +446,26 @@ const char* ioReason(const IOException& e) {
     return e.code == IOException::NotOpen ? "not open" : "read error";
 }
 
-// Reads one input, standard input for "-"; false after telling why it
-// could not be read.
-bool readInput(const char* name, TextStats& stats) {
+// Reads one input, standard input for "-", as bytes or as UTF-16; false
+// after telling why it could not be read.
+bool readInput(const char* name, bool utf16, TextStats& stats) {
     stats.startInput(name);
     try {
-        if (std::strcmp(name, "-") == 0) {
-            readLines(*RUZ::stdinReader8, stats);
-            return true;
-        }
+        const bool standard = std::strcmp(name, "-") == 0;
         RUZ::FileIFlow file;
         errno = 0;
-        if (!file.open(name)) {
+        if (!standard && !file.open(name)) {
             complain("cannot open", name, errno != 0 ? std::strerror(errno) : "unknown reason");
             return false;
         }
-        TextReader<char> reader(&file);
-        readLines(reader, stats);
+        if (utf16) {
+            readUtf16Lines(standard ? static_cast<RUZ::IFlow&>(*RUZ::stdinFlow) : file, stats);
+        } else if (standard) {
+            readLines(*RUZ::stdinReader8, stats);
+        } else {
+            TextReader<char> reader(&file);
+            readLines(reader, stats);
+        }
         return true;
     } catch (const IOException& e) {
         complain("cannot read", name, ioReason(e));
@@ -434,7 +474,7 @@ bool readInput(const char* name, TextStats& stats) {
 }
 
 int usage() {
-    RUZ::stderrWriter8->write("usage: textstats [--top N] [FILE]...\n");
+    RUZ::stderrWriter8->write("usage: textstats [--top N] [--utf16] [FILE]...\n");
     return 2;
 }
 
@@ -451,6 +491,7 @@ bool parseCount(const char* text, std::size_t& value) {
 
 int run() {
     std::size_t top = defaultTop;
+    bool utf16 = false;
     std::vector<const char*> inputs;
     bool options = true;
     for (int i = 1; i < RUZ::argumentCount; ++i) {
@@ -459,6 +500,8 @@ int run() {
             options = false;
         } else if (options && std::strcmp(argument, "--top") == 0) {
             if (++i == RUZ::argumentCount || !parseCount(RUZ::argumentValues[i], top)) return usage();
+        } else if (options && std::strcmp(argument, "--utf16") == 0) {
+            utf16 = true;
         } else if (options && argument[0] == '-' && argument[1] != '\0') {
             return usage();
         } else {
@@ -469,7 +512,7 @@ int run() {
 
     TextStats stats;
     for (const char* input : inputs)
-        if (!readInput(input, stats)) return 1;
+        if (!readInput(input, utf16, stats)) return 1;
     printReport(stats, top, inputs.size() > 1);
     // Buffered output fails late: a full disk shows only when it is flushed.
     RUZ::stdoutFlow->flush();

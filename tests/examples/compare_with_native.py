@@ -8,7 +8,8 @@ Usage: compare_with_native.py --wine LOADER --windows EXE --native EXE
 The input is generated from a fixed seed: words of several scripts in random
 case with punctuation, every kind of white space, carriage returns alone and
 before line feeds, bytes 0x1A and 0, ill-formed UTF-8, and lines longer than
-the reader's 16384-byte read-ahead; it has no final line feed.
+the reader's 16384-byte read-ahead; it has no final line feed. The same text, made well-formed, is also read as
+UTF-16.
 """
 import argparse
 import os
@@ -64,8 +65,11 @@ def main():
         text = generated_text(3 << 20)
         with open(os.path.join(work, "input.txt"), "wb") as f:
             f.write(text)
+        with open(os.path.join(work, "input16.txt"), "wb") as f:
+            f.write(text.decode("utf-8", errors="replace").encode("utf-16"))
         cases = [
             ("standard input", [], text),
+            ("UTF-16 with a byte-order mark", ["--utf16", "input16.txt"], b""),
             ("a named file and standard input", ["--top", "25", "input.txt", "-"], b"one more line\r\n"),
             ("a file that cannot be opened", ["input.txt", "no-such-file.txt"], b""),
         ]

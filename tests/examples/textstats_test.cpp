@@ -52,6 +52,34 @@ TEST(Textstats, ReportsOnFixtureTextsFromStandardInputAndFromFiles) {
     }
 }
 
+// The same text in UTF-16 reads as in UTF-8: the decoder takes the mark
+// and the byte order, and a supplementary character stays one character.
+TEST(Textstats, Utf16InputsReportAsTheSameTextInUtf8) {
+    const std::string report = readFileBytes(fixtures + "/greetings.report");
+    ASSERT_FALSE(report.empty());
+    expectReport(textstats({fixtures + "/greetings.txt"}), report);
+    expectReport(textstats({"--utf16", fixtures + "/greetings-utf16le.txt"}), report);
+    expectReport(textstats({"--utf16", fixtures + "/greetings-utf16be-mark.txt"}), report);
+    expectReport(textstats({"--utf16"}, readFileBytes(fixtures + "/greetings-utf16be-mark.txt")), report);
+}
+
+TEST(Textstats, IllFormedUtf16ReadsAsReplacementCharacters) {
+    // "a", an unpaired high surrogate, a space and an odd last byte.
+    const std::string input("a\0\0\xD8 \0b", 7);
+    expectReport(textstats({"--utf16"}, input),
+                 "lines           1\n"
+                 "words           2\n"
+                 "characters      4\n"
+                 "bytes           8\n"
+                 "distinct words  2\n"
+                 "longest line    4 characters, line 1\n"
+                 "\n"
+                 "most frequent words\n"
+                 "rank  count   share  word\n"
+                 "   1      1   50.0%  a\xEF\xBF\xBD\n"
+                 "   2      1   50.0%  \xEF\xBF\xBD\n");
+}
+
 TEST(Textstats, EmptyInputHasNoLongestLineAndNoTable) {
     expectReport(textstats({}),
                  "lines              0\n"
@@ -131,7 +159,7 @@ TEST(Textstats, WrongCommandLinesShowTheUsageWithExitStatusTwo) {
         const ChildRun run = textstats(arguments, "text\n");
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors, "usage: textstats [--top N] [FILE]...\n");
+        EXPECT_EQ(run.errors, "usage: textstats [--top N] [--utf16] [FILE]...\n");
     }
 }
 
