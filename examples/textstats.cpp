@@ -114,11 +114,11 @@ std::uint64_t countCharacters(const unsigned char* p, std::size_t n) {
 }
 
 // How often each word occurs. An open-addressing table of a power-of-two
-// number of slots, probed linearly and at most three quarters full, whose slots point
-// into large blocks that hold the words' texts: a lookup costs one hash and
-// usually one slot and one text compared, and a new word no allocation of
-// its own. A general map spends most of such a program's time in its
-// buckets' chains and its division by a prime bucket count.
+// number of slots, probed linearly and at most three quarters full, whose
+// slots point into large blocks that hold the words' texts: a lookup costs
+// one hash and usually one slot and one text compared, and a new word no
+// allocation of its own. A general map spends most of such a program's time
+// in its buckets' chains and its division by a prime bucket count.
 class WordCounts {
 public:
     struct Entry {
@@ -224,15 +224,18 @@ private:
         return h ^ (h >> 32);
     }
 
-    // A lasting copy of a new word's text.
+    // A lasting copy of a new word's text; a word longer than a block gets
+    // a block of its own size.
     const char* store(const char* word, std::size_t n) {
-        if (n > blockSize - used_) {
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(n, blockSize)));
-            used_ = 0;
+        if (n > room_) {
+            room_ = std::max(n, blockSize);
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+            next_ = blocks_.back().get();
         }
-        char* copy = blocks_.back().get() + used_;
+        char* copy = next_;
         std::memcpy(copy, word, n);
-        used_ += n;
+        next_ += n;
+        room_ -= n;
         return copy;
     }
 
@@ -256,8 +259,10 @@ private:
     std::vector<char> batchText_ = std::vector<char>(1024);
     std::size_t batchUsed_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_;
-    // Bytes used in the last block; a full "block" before the first.
-    std::size_t used_ = blockSize;
+    // Where the next word's text goes in the last block, and the bytes left
+    // there.
+    char* next_ = nullptr;
+    std::size_t room_ = 0;
 };
 
 // The counts of everything read so far.

@@ -80,6 +80,28 @@ TEST(Textstats, IllFormedUtf16ReadsAsReplacementCharacters) {
                  "   2      1   50.0%  \xEF\xBF\xBD\n");
 }
 
+// Words and lines longer than the reader's read-ahead and than the blocks
+// that keep the words' texts.
+TEST(Textstats, CountsWordsAndLinesOfMegabytes) {
+    const std::size_t huge = 3 << 19;
+    const std::string input = std::string(huge, 'x') + " a A\n" + std::string(huge, 'y') + " a b\n" + "z";
+    const ChildRun run = textstats({"--top", "2"}, input);
+    const auto row = [](std::string label, std::size_t value) {
+        const std::string figure = std::to_string(value);
+        label.resize(16, ' ');
+        return label + std::string(7 - figure.size(), ' ') + figure + "\n";
+    };
+    expectReport(run, row("lines", 3) + row("words", 7) + row("characters", input.size()) +
+                          row("bytes", input.size()) + row("distinct words", 5) + "longest line    " +
+                          std::to_string(huge + 4) +
+                          " characters, line 1\n"
+                          "\n"
+                          "most frequent words\n"
+                          "rank  count   share  word\n"
+                          "   1      3   42.9%  a\n"
+                          "   2      1   14.3%  b\n");
+}
+
 TEST(Textstats, EmptyInputHasNoLongestLineAndNoTable) {
     expectReport(textstats({}),
                  "lines              0\n"
