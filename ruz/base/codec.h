@@ -44,15 +44,15 @@ enum class OnMalformed { Replace, Raise };
 // The end of the inner flow is a block read that brings nothing or raises
 // EndOfFlow; a short block that brings something is read on from.
 //
-// Reads take bytes from the inner flow in blocks of up to `bufferBytes`
-// into a buffer that every read of either width draws on, so single-unit
-// and block reads mix freely; bytes read ahead are the filter's, and close,
-// attach and rewind drop them. A failure of the inner flow other than its
-// end passes on; the bytes it delivered before are decoded by the next read. A supplementary character read by a 16-bit
-// read with room for one unit gives its high surrogate and keeps the low one
-// for the next read; a 32-bit read that meets such a kept low surrogate
-// reads U+FFFD (or raises Malformed) for it. close, attach and rewind drop
-// a kept unit too and look for a mark again.
+// Reads take bytes from the inner flow in blocks of up to `bufferBytes` into a
+// buffer that every read of either width draws on, so single-unit and block
+// reads mix freely; bytes read ahead are the filter's, and close, attach and
+// rewind drop them. A failure of the inner flow other than its end passes on;
+// the bytes it delivered before are decoded by the next read. A supplementary
+// character read by a 16-bit read with room for one unit gives its high
+// surrogate and keeps the low one for the next read; a 32-bit read that meets
+// such a kept low surrogate reads U+FFFD (or raises Malformed) for it. close,
+// attach and rewind drop a kept unit too and look for a mark again.
 class UtfIFilter : public IFilter {
 public:
     static constexpr std::size_t bufferBytes = 65536;
