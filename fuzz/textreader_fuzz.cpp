@@ -2,7 +2,7 @@
 // that a plain reader, a reader going through its virtual hooks and the
 // plain model of the tests answer alike. The bytes choose the width, the
 // input text (possibly repeated past a read-ahead block), how the inner flow
-// cuts its blocks, and the operations with their arguments.
+// cuts its blocks, where it fails, and the operations with their arguments.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,13 +43,17 @@ private:
 };
 
 template <class T>
-std::unique_ptr<ScriptedIFlow<T>> flowFor(const std::vector<T>& text, unsigned kind, unsigned seed) {
+std::unique_ptr<ScriptedIFlow<T>> flowFor(const std::vector<T>& text, unsigned kind, unsigned seed,
+                                          const std::vector<std::size_t>& faults) {
+    std::unique_ptr<ScriptedIFlow<T>> flow;
     switch (kind) {
-    case 0: return std::make_unique<ScriptedIFlow<T>>(text);
-    case 1: return std::make_unique<ChunkedIFlow<T>>(text, seed, BlockEnd::ReturnsEmpty, 1 + seed % 9);
-    case 2: return std::make_unique<ChunkedIFlow<T>>(text, seed, BlockEnd::RaisesEndOfFlow, 1 + seed % 9);
-    default: return std::make_unique<ChunkedIFlow<T>>(text, seed, BlockEnd::RaisesEndOfFlowAtRandom, 1 + seed % 9);
+    case 0: flow = std::make_unique<ScriptedIFlow<T>>(text); break;
+    case 1: flow = std::make_unique<ChunkedIFlow<T>>(text, seed, BlockEnd::ReturnsEmpty, 1 + seed % 9); break;
+    case 2: flow = std::make_unique<ChunkedIFlow<T>>(text, seed, BlockEnd::RaisesEndOfFlow, 1 + seed % 9); break;
+    default: flow = std::make_unique<ChunkedIFlow<T>>(text, seed, BlockEnd::RaisesEndOfFlowAtRandom, 1 + seed % 9); break;
     }
+    flow->failAt(faults);
+    return flow;
 }
 
 template <class T>
@@ -68,16 +72,18 @@ void run(ByteSource& pick) {
     for (unsigned i = 1; i < times; ++i) text.insert(text.end(), once.begin(), once.end());
     const unsigned kind = pick(4);
     const unsigned seed = pick(256);
-    auto plainFlow = flowFor(text, kind, seed);
-    auto hookedFlow = flowFor(text, kind, seed);
+    std::vector<std::size_t> faults(pick(4));
+    for (std::size_t& f : faults) f = pick(static_cast<unsigned>(text.size()) + 1);
+    auto plainFlow = flowFor(text, kind, seed, faults);
+    auto hookedFlow = flowFor(text, kind, seed, faults);
     TextReader<T> plain(plainFlow.get());
     HookedReader<T> hooked(hookedFlow.get());
     ModelReader<T> model(text);
     for (unsigned step = 0; step < 300 && !pick.exhausted(); ++step) {
         const Op<T> op = pickOp<T>(pick);
-        const Outcome<T> expected = perform(model, op);
-        check(perform(plain, op) == expected, "plain reader and model", step, op);
-        check(perform<T>(hooked, op) == expected, "hooked reader and model", step, op);
+        const Outcome<T> seen = perform(plain, op);
+        check(seen == expectedOf(model, op, seen), "plain reader and model", step, op);
+        check(perform<T>(hooked, op) == seen, "hooked and plain reader", step, op);
         check(plainFlow->unitReads() == hookedFlow->unitReads(), "unit reads of the flows", step, op);
         check(plain.pushedBackCount() == hooked.pushedBackCount(), "waiting units", step, op);
         check(plain.pushBackCapacity() == hooked.pushBackCapacity(), "stack capacity", step, op);

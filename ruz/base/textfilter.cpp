@@ -37,6 +37,58 @@ unsigned countUnit(const T* units, unsigned n, T u) {
     }
 }
 
+// Whether the exception being handled is the end of a flow; called only
+// inside a handler.
+bool handlingEndOfFlow() {
+    try {
+        throw;
+    } catch (const IOException& e) {
+        return e.code == IOException::EndOfFlow;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Finding a sequence wherever it occurs, as the Knuth-Morris-Pratt automaton
+// does: after each unit, `matched` is the length of the longest prefix of the
+// sequence that ends with that unit. So no occurrence is missed, also where
+// one starts inside a partial match that failed ("aab" in "aaab").
+//
+// fallback[k] is the length of the longest proper prefix of the sequence's
+// first k + 1 units that is also their suffix.
+template <CodeUnit T>
+void buildFallback(const T* units, unsigned length, unsigned* fallback) {
+    fallback[0] = 0;
+    for (unsigned k = 1, m = 0; k < length; ++k) {
+        while (m > 0 && units[k] != units[m]) m = fallback[m - 1];
+        if (units[k] == units[m]) ++m;
+        fallback[k] = m;
+    }
+}
+
+// Takes the next unit into `matched`; true when it completes the sequence.
+template <CodeUnit T>
+bool advanceMatch(const T* units, unsigned length, const unsigned* fallback, unsigned& matched, T u) {
+    while (matched > 0 && units[matched] != u) matched = fallback[matched - 1];
+    if (units[matched] == u) ++matched;
+    return matched == length;
+}
+
+// Room for the fallback tables of one search; short sequences, the usual
+// case, need no allocation.
+class FallbackRoom : public Object {
+public:
+    explicit FallbackRoom(std::size_t units) {
+        if (units > fewUnits) more_ = std::make_unique<unsigned[]>(units);
+    }
+    unsigned* data() { return more_ ? more_.get() : few_; }
+
+private:
+    static constexpr std::size_t fewUnits = 32;
+    unsigned few_[fewUnits];
+    std::unique_ptr<unsigned[]> more_;
+};
+
 // A result string under construction. It is created on the first unit (or
 // by take, empty), holds a first stretch in a block of exactly its size, and
 // then grows by at least doubling, so that a long result costs few
@@ -64,6 +116,8 @@ public:
     void dropLast(unsigned n) { text_->remove(text_->length() - n, n); }
 
     bool empty() const { return !text_ || text_->length() == 0; }
+    const T* data() const { return text_ ? text_->data() : nullptr; }
+    unsigned length() const { return text_ ? text_->length() : 0; }
 
     std::unique_ptr<String<T>> take() {
         if (!text_) text_ = std::make_unique<String<T>>();
@@ -99,6 +153,8 @@ public:
         unsigned length;
         unsigned position;
         bool live;
+        // The search's fallback table, where the call searches.
+        unsigned* fallback;
     };
 
     explicit Sequences(const T* const* array) {
@@ -122,12 +178,17 @@ public:
     bool hasEmptyOne() {
         return std::any_of(begin(), end(), [](const Sequence& s) { return s.length == 0; });
     }
+    std::size_t totalLength() {
+        std::size_t total = 0;
+        for (const Sequence& s : *this) total += s.length;
+        return total;
+    }
 
 private:
     static constexpr std::size_t fewCount = 8;
 
     void add(const T* units, unsigned length) {
-        const Sequence s{{}, units, length, 0, true};
+        const Sequence s{{}, units, length, 0, true, nullptr};
         if (count_ < fewCount) {
             few_[count_++] = s;
             return;
@@ -179,32 +240,51 @@ void TextReader<T>::giveBack(T u) {
 }
 
 template <CodeUnit T>
+void TextReader<T>::giveBackAll(const T* units, unsigned n) {
+    if (n == 0) return;
+    if (!this->hasInner()) raiseIO(SourceFile::textfilter, IOException::InputNotConnected);
+    addLines(0u - countUnit(units, n, lineFeed));
+    this->pushBackBlock(units, n);
+}
+
+// The units of a block read wait on the stack also when the read failed
+// after delivering them.
+template <CodeUnit T>
 void TextReader<T>::refill() {
     if (isExact()) {
         // Nothing can observe the single pushes, so the block goes to the
         // stack at once, read straight into it once it is large enough.
         if (T* room = this->blockRoom(readAheadCapacity)) {
-            this->takeBlockRead(readAheadCapacity, readBlock(room));
+            auto keep = [this](unsigned got) { this->takeBlockRead(readAheadCapacity, got); };
+            keep(readBlock(room, keep));
             return;
         }
-        this->pushBackBlock(readAhead_.get(), readBlock(readAhead_.get()));
+        auto keep = [this](unsigned got) { this->pushBackBlock(readAhead_.get(), got); };
+        keep(readBlock(readAhead_.get(), keep));
         return;
     }
-    const unsigned got = readBlock(readAhead_.get());
-    const std::int32_t remembered = lines_;
-    for (unsigned i = got; i-- > 0;) unread(readAhead_[i]);
-    lines_ = remembered;
+    auto keep = [this](unsigned got) {
+        const std::int32_t remembered = lines_;
+        for (unsigned i = got; i-- > 0;) unread(readAhead_[i]);
+        lines_ = remembered;
+    };
+    keep(readBlock(readAhead_.get(), keep));
 }
 
 template <CodeUnit T>
-unsigned TextReader<T>::readBlock(T* dest) {
+template <class Keep>
+unsigned TextReader<T>::readBlock(T* dest, Keep keep) {
     unsigned got = 0;
     try {
         this->template readBlockInner<T>(readAheadCapacity, dest, got);
-    } catch (const IOException& e) {
-        if (e.code != IOException::EndOfFlow) throw;
+    } catch (...) {
+        // A flow that claims more than it was asked for gets no more trust.
+        got = std::min(got, readAheadCapacity);
+        if (!handlingEndOfFlow()) {
+            keep(got);
+            throw;
+        }
     }
-    // A flow that claims more than it was asked for gets no more trust.
     return std::min(got, readAheadCapacity);
 }
 
@@ -266,8 +346,11 @@ std::unique_ptr<String<T>> TextReader<T>::getLineWith(Units units) {
             line.append(u);
             if (u == lineFeed) return line.take();
         }
-    } catch (const IOException& e) {
-        if (e.code != IOException::EndOfFlow) throw;
+    } catch (...) {
+        if (!handlingEndOfFlow()) {
+            units.unreadAll(line.data(), line.length());
+            throw;
+        }
     }
     return line.empty() ? nullptr : line.take();
 }
@@ -275,17 +358,22 @@ std::unique_ptr<String<T>> TextReader<T>::getLineWith(Units units) {
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::getLineExact() {
     Result<T> line;
-    while (const T* units = waitingUntilEnd()) {
-        const unsigned n = this->pushedBackCount();
-        if (const T* end = findUnit(units, n, lineFeed)) {
-            const auto k = static_cast<unsigned>(end - units) + 1;
-            line.append(units, k);
-            this->dropWaiting(k);
-            addLines(1);
-            return line.take();
+    try {
+        while (const T* units = waitingUntilEnd()) {
+            const unsigned n = this->pushedBackCount();
+            if (const T* end = findUnit(units, n, lineFeed)) {
+                const auto k = static_cast<unsigned>(end - units) + 1;
+                line.append(units, k);
+                this->dropWaiting(k);
+                addLines(1);
+                return line.take();
+            }
+            line.append(units, n);
+            this->dropWaiting(n);
         }
-        line.append(units, n);
-        this->dropWaiting(n);
+    } catch (...) {
+        giveBackAll(line.data(), line.length());
+        throw;
     }
     return line.empty() ? nullptr : line.take();
 }
@@ -299,35 +387,45 @@ template <CodeUnit T>
 template <class Units>
 std::unique_ptr<String<T>> TextReader<T>::readToWith(Units units, T delimiter) {
     Result<T> text;
-    for (;;) {
-        const T u = units.read();
-        if (u == delimiter) return text.take();
-        text.append(u);
+    try {
+        for (;;) {
+            const T u = units.read();
+            if (u == delimiter) return text.take();
+            text.append(u);
+        }
+    } catch (...) {
+        if (!handlingEndOfFlow()) units.unreadAll(text.data(), text.length());
+        throw;
     }
 }
 
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readToExact(T delimiter) {
     Result<T> text;
-    for (;;) {
-        const T* units = waiting();
-        const unsigned n = this->pushedBackCount();
-        const T* found = findUnit(units, n, delimiter);
-        if (found == nullptr) {
-            text.append(units, n);
-            consume(n);
-            continue;
+    try {
+        for (;;) {
+            const T* units = waiting();
+            const unsigned n = this->pushedBackCount();
+            const T* found = findUnit(units, n, delimiter);
+            if (found == nullptr) {
+                text.append(units, n);
+                consume(n);
+                continue;
+            }
+            const auto k = static_cast<unsigned>(found - units);
+            text.append(units, k);
+            // Before a line feed as delimiter there is none to count.
+            if (delimiter == lineFeed) {
+                this->dropWaiting(k + 1);
+                addLines(1);
+            } else {
+                consume(k + 1);
+            }
+            return text.take();
         }
-        const auto k = static_cast<unsigned>(found - units);
-        text.append(units, k);
-        // Before a line feed as delimiter there is none to count.
-        if (delimiter == lineFeed) {
-            this->dropWaiting(k + 1);
-            addLines(1);
-        } else {
-            consume(k + 1);
-        }
-        return text.take();
+    } catch (...) {
+        if (!handlingEndOfFlow()) giveBackAll(text.data(), text.length());
+        throw;
     }
 }
 
@@ -346,26 +444,38 @@ std::unique_ptr<String<T>> TextReader<T>::readToAny(const List<String<T>>& seque
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readToAnyOf(Sequences& sequences) {
     if (sequences.empty() || sequences.hasEmptyOne()) raiseIO(SourceFile::textfilter, IOException::BadArgument);
+    FallbackRoom room(sequences.totalLength());
+    unsigned* fallback = room.data();
+    for (auto& s : sequences) {
+        s.fallback = fallback;
+        buildFallback(s.units, s.length, fallback);
+        fallback += s.length;
+    }
     return isExact() ? readToAnyWith(Direct{*this}, sequences) : readToAnyWith(Hooked{*this}, sequences);
 }
 
-// Every sequence keeps the length of its current partial match; the units
-// read before it are the sequence's own result, so one text serves them all.
+// Every sequence keeps the length of its longest prefix that ends at the
+// last unit read; the units before it are the sequence's own result, so one
+// text serves them all. On a unit that completes several sequences, the
+// earliest in the list wins.
 template <CodeUnit T>
 template <class Units>
 std::unique_ptr<String<T>> TextReader<T>::readToAnyWith(Units units, Sequences& sequences) {
     Result<T> text;
-    for (;;) {
-        const T u = units.read();
-        text.append(u);
-        for (auto& s : sequences) {
-            if (u != s.units[s.position]) {
-                s.position = 0;
-            } else if (++s.position == s.length) {
-                text.dropLast(s.length);
-                return text.take();
+    try {
+        for (;;) {
+            const T u = units.read();
+            text.append(u);
+            for (auto& s : sequences) {
+                if (advanceMatch(s.units, s.length, s.fallback, s.position, u)) {
+                    text.dropLast(s.length);
+                    return text.take();
+                }
             }
         }
+    } catch (...) {
+        if (!handlingEndOfFlow()) units.unreadAll(text.data(), text.length());
+        throw;
     }
 }
 
@@ -387,53 +497,65 @@ std::unique_ptr<String<T>> TextReader<T>::readToSequence(const String<T>& sequen
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readToSequenceOf(const T* sequence, unsigned count) {
     if (sequence == nullptr || count == 0) raiseIO(SourceFile::textfilter, IOException::BadArgument);
-    return isExact() ? readToSequenceExact(sequence, count) : readToSequenceWith(Hooked{*this}, sequence, count);
+    FallbackRoom room(count);
+    buildFallback(sequence, count, room.data());
+    return isExact() ? readToSequenceExact(sequence, count, room.data())
+                     : readToSequenceWith(Hooked{*this}, sequence, count, room.data());
 }
 
-// The units matched so far are the last ones of the text; a unit that breaks
-// the match stays in the text and is not compared again.
+// The units of the current partial match are the last ones of the text.
 template <CodeUnit T>
 template <class Units>
-std::unique_ptr<String<T>> TextReader<T>::readToSequenceWith(Units units, const T* sequence, unsigned count) {
+std::unique_ptr<String<T>> TextReader<T>::readToSequenceWith(Units units, const T* sequence, unsigned count,
+                                                              const unsigned* fallback) {
     Result<T> text;
     unsigned matched = 0;
-    for (;;) {
-        const T u = units.read();
-        text.append(u);
-        if (u != sequence[matched]) {
-            matched = 0;
-        } else if (++matched == count) {
-            text.dropLast(count);
-            return text.take();
-        }
-    }
-}
-
-template <CodeUnit T>
-std::unique_ptr<String<T>> TextReader<T>::readToSequenceExact(const T* sequence, unsigned count) {
-    Result<T> text;
-    unsigned matched = 0;
-    for (;;) {
-        const T* units = waiting();
-        const unsigned n = this->pushedBackCount();
-        unsigned i = 0;
-        while (i < n) {
-            if (matched == 0) {
-                const T* start = findUnit(units + i, n - i, sequence[0]);
-                if (start == nullptr) break;
-                i = static_cast<unsigned>(start - units);
-            }
-            if (units[i++] != sequence[matched]) {
-                matched = 0;
-            } else if (++matched == count) {
-                text.append(units, i);
-                consume(i);
+    try {
+        for (;;) {
+            const T u = units.read();
+            text.append(u);
+            if (advanceMatch(sequence, count, fallback, matched, u)) {
                 text.dropLast(count);
                 return text.take();
             }
         }
-        text.append(units, n);
-        consume(n);
+    } catch (...) {
+        if (!handlingEndOfFlow()) units.unreadAll(text.data(), text.length());
+        throw;
+    }
+}
+
+// Outside a partial match the search skips to the next unit that can start
+// one.
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::readToSequenceExact(const T* sequence, unsigned count,
+                                                               const unsigned* fallback) {
+    Result<T> text;
+    unsigned matched = 0;
+    try {
+        for (;;) {
+            const T* units = waiting();
+            const unsigned n = this->pushedBackCount();
+            unsigned i = 0;
+            while (i < n) {
+                if (matched == 0) {
+                    const T* start = findUnit(units + i, n - i, sequence[0]);
+                    if (start == nullptr) break;
+                    i = static_cast<unsigned>(start - units);
+                }
+                if (advanceMatch(sequence, count, fallback, matched, units[i++])) {
+                    text.append(units, i);
+                    consume(i);
+                    text.dropLast(count);
+                    return text.take();
+                }
+            }
+            text.append(units, n);
+            consume(n);
+        }
+    } catch (...) {
+        if (!handlingEndOfFlow()) giveBackAll(text.data(), text.length());
+        throw;
     }
 }
 
@@ -465,10 +587,17 @@ template <CodeUnit T>
 template <class Units>
 bool TextReader<T>::matchSequenceWith(Units units, const T* sequence, unsigned count) {
     for (unsigned k = 0; k < count; ++k) {
-        const T u = units.read();
+        T u;
+        try {
+            u = units.read();
+        } catch (...) {
+            // The units read so far are the sequence's first k.
+            if (!handlingEndOfFlow()) units.unreadAll(sequence, k);
+            throw;
+        }
         if (u != sequence[k]) {
             units.unread(u);
-            while (k-- > 0) units.unread(sequence[k]);
+            units.unreadAll(sequence, k);
             return false;
         }
     }
@@ -500,7 +629,16 @@ template <class Units>
 std::int32_t TextReader<T>::matchAnyWith(Units units, Sequences& sequences) {
     auto live = sequences.size();
     for (;;) {
-        const T u = units.read();
+        T u;
+        try {
+            u = units.read();
+        } catch (...) {
+            if (!handlingEndOfFlow()) {
+                const auto first = std::find_if(sequences.begin(), sequences.end(), [](const auto& s) { return s.live; });
+                if (first != sequences.end()) units.unreadAll(first->units, first->position);
+            }
+            throw;
+        }
         for (std::size_t i = 0; i < sequences.size(); ++i) {
             auto& s = sequences.begin()[i];
             if (s.live && s.position < s.length && u == s.units[s.position]) {
@@ -513,7 +651,7 @@ std::int32_t TextReader<T>::matchAnyWith(Units units, Sequences& sequences) {
             }
             if (live != 0) continue;
             units.unread(u);
-            while (s.position > 0) units.unread(s.units[--s.position]);
+            units.unreadAll(s.units, s.position);
             return 0;
         }
     }
@@ -577,8 +715,11 @@ std::unique_ptr<String<T>> TextReader<T>::readWhileWith(Units units, Member memb
             }
             span.append(u);
         }
-    } catch (const IOException& e) {
-        if (e.code != IOException::EndOfFlow) throw;
+    } catch (...) {
+        if (!handlingEndOfFlow()) {
+            units.unreadAll(span.data(), span.length());
+            throw;
+        }
     }
     return span.take();
 }
@@ -589,13 +730,18 @@ template <CodeUnit T>
 template <class Member>
 std::unique_ptr<String<T>> TextReader<T>::readWhileExact(Member member) {
     Result<T> span;
-    while (const T* units = waitingUntilEnd()) {
-        const unsigned n = this->pushedBackCount();
-        unsigned k = 0;
-        while (k < n && member(units[k])) ++k;
-        span.append(units, k);
-        consume(k);
-        if (k < n) break;
+    try {
+        while (const T* units = waitingUntilEnd()) {
+            const unsigned n = this->pushedBackCount();
+            unsigned k = 0;
+            while (k < n && member(units[k])) ++k;
+            span.append(units, k);
+            consume(k);
+            if (k < n) break;
+        }
+    } catch (...) {
+        giveBackAll(span.data(), span.length());
+        throw;
     }
     return span.take();
 }

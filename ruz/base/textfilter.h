@@ -30,6 +30,12 @@ namespace RUZ {
 // stretches of the waiting units at once instead, with the same results,
 // line counts and calls on the inner flow.
 //
+// When the inner flow fails with anything but its end, nothing it delivered
+// is lost: the units of the failing block read wait to be read next, and the
+// operation that was running gives back, through unread, every unit it took
+// before the failure passes on. At the end of the flow each operation keeps
+// its own rule (see the operations).
+//
 // Texts given as `const T*` end at their first 0 unit; a null text, list
 // element or array counts as empty. Every returned string belongs to the
 // caller. A reader can be moved to another inner flow with attach followed
@@ -73,8 +79,8 @@ public:
     // earlier one on a tie), which is consumed. `sequences` ends at a null.
     virtual std::unique_ptr<String<T>> readToAny(const T* const* sequences);
     virtual std::unique_ptr<String<T>> readToAny(const List<String<T>>& sequences);
-    // The units before the sequence, which is consumed. A unit that breaks a
-    // partial match is not compared again with the sequence's first unit.
+    // The units before the first place where the sequence occurs, which is
+    // consumed.
     virtual std::unique_ptr<String<T>> readToSequence(const T* sequence, unsigned count);
     virtual std::unique_ptr<String<T>> readToSequence(const T* sequence);
     virtual std::unique_ptr<String<T>> readToSequence(const String<T>& sequence);
@@ -112,6 +118,10 @@ private:
         TextReader& reader;
         T read() { return reader.readUnit(); }
         void unread(T u) { reader.unread(u); }
+        // Gives back n units read in this order, the last one first.
+        void unreadAll(const T* units, unsigned n) {
+            while (n > 0) reader.unread(units[--n]);
+        }
     };
 
     // The same for an exact reader, without virtual calls.
@@ -120,6 +130,7 @@ private:
         TextReader& reader;
         T read() { return reader.take(); }
         void unread(T u) { reader.giveBack(u); }
+        void unreadAll(const T* units, unsigned n) { reader.giveBackAll(units, n); }
     };
 
     // Whether nothing can have overridden readUnit, unread or pushBack.
@@ -141,11 +152,16 @@ private:
     }
     // unread of an exact reader.
     void giveBack(T u);
+    // unread of n units, the last one first, for an exact reader.
+    void giveBackAll(const T* units, unsigned n);
 
     // Fills the empty stack with one block read of the inner flow.
     void refill();
-    // Reads one block into `dest`; EndOfFlow only ends it.
-    unsigned readBlock(T* dest);
+    // Reads one block into `dest` and answers how many units came; EndOfFlow
+    // only ends it. Any other exception passes on after `keep` has been
+    // given the number of units the failing read delivered.
+    template <class Keep>
+    unsigned readBlock(T* dest, Keep keep);
     // For an exact reader: the waiting units, after making at least one
     // wait as readUnit would, raising what readUnit raises when none can.
     const T* waiting();
@@ -172,7 +188,8 @@ private:
     template <class Units>
     std::unique_ptr<String<T>> readToAnyWith(Units units, Sequences& sequences);
     template <class Units>
-    std::unique_ptr<String<T>> readToSequenceWith(Units units, const T* sequence, unsigned count);
+    std::unique_ptr<String<T>> readToSequenceWith(Units units, const T* sequence, unsigned count,
+                                                  const unsigned* fallback);
     template <class Units>
     bool matchSequenceWith(Units units, const T* sequence, unsigned count);
     template <class Units>
@@ -185,7 +202,7 @@ private:
     // The same operations moving whole stretches of waiting units.
     std::unique_ptr<String<T>> getLineExact();
     std::unique_ptr<String<T>> readToExact(T delimiter);
-    std::unique_ptr<String<T>> readToSequenceExact(const T* sequence, unsigned count);
+    std::unique_ptr<String<T>> readToSequenceExact(const T* sequence, unsigned count, const unsigned* fallback);
     template <class Member>
     std::unique_ptr<String<T>> readWhileExact(Member member);
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec_test_support.h"
@@ -85,6 +86,48 @@ TEST(CodecTextTest, A16BitReaderFindsDelimitersAndSequencesOutsideAscii) {
     EXPECT_TRUE(reader.matchUnit(0xFFFD));
     EXPECT_EQ(contentOfLine(reader.getLine()), (Units16{'y', '\n'}));
     EXPECT_EQ(reader.getLine(), nullptr);
+}
+
+// A decoder that raises at bad bytes hands out the units before them with
+// the failure; a reader keeps them, so a caller that catches the failure and
+// reads on gets every character of the text around the bad bytes, also when
+// a long text comes before them.
+TYPED_TEST(CodecTextReaderTest, ACallerThatReadsOnAfterABadByteLosesNoCharacter) {
+    using T = TypeParam;
+    for (const unsigned before : {0u, 5u, 20000u}) {
+        SCOPED_TRACE(std::to_string(before) + " units before the text");
+        Bytes bytes;
+        std::vector<T> expected;
+        for (unsigned i = 0; i < before; ++i) {
+            const char c = i % 40 == 39 ? '\n' : static_cast<char>('a' + i % 26);
+            bytes.push_back(static_cast<unsigned char>(c));
+            expected.push_back(static_cast<T>(c));
+        }
+        for (const char c : std::string_view("abc\xFF" "def\n")) bytes.push_back(static_cast<unsigned char>(c));
+        for (const char c : std::string_view("abcdef\n")) expected.push_back(static_cast<T>(c));
+        TempFile file;
+        file.write(bytes);
+        FileIFlow in;
+        ASSERT_TRUE(in.open(file.name()));
+        UtfIFilter decoder(&in, Encoding::Utf8, ByteOrderMark::Use, OnMalformed::Raise);
+        TextReader<T> reader(&decoder);
+        std::vector<T> seen;
+        unsigned failures = 0;
+        for (;;) {
+            try {
+                const std::unique_ptr<String<T>> line = reader.getLine();
+                if (!line) break;
+                const std::vector<T> units = contentOf(*line);
+                seen.insert(seen.end(), units.begin(), units.end());
+            } catch (const IOException& e) {
+                ASSERT_EQ(e.code, IOException::Malformed);
+                ASSERT_EQ(++failures, 1u);
+            }
+        }
+        EXPECT_EQ(failures, 1u);
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(reader.lineCount(), static_cast<std::int32_t>(before / 40 + 1));
+    }
 }
 
 // A text writer of 32-bit units writes a UTF-8 file through the codec

@@ -115,6 +115,10 @@ template <class Action>
 // up it raises `endCode` (EndOfFlow unless a failure is wanted) and keeps the
 // exception it raised last, so that tests can check that it was passed on
 // unchanged. Rewinding starts the text again.
+//
+// Faults can be planned with failAt: the read that reaches a planned
+// position raises IoError once, a block read after storing the units before
+// it; reads go on from there afterwards.
 template <CodeUnit T>
 class ScriptedIFlow : public IFlow {
 public:
@@ -139,6 +143,12 @@ public:
         else return IFlow::read32();
     }
 
+    // Plans one fault at each of these positions of the text.
+    void failAt(std::vector<std::size_t> positions) {
+        std::sort(positions.begin(), positions.end());
+        faults_ = std::move(positions);
+    }
+
     unsigned unitReads() const { return unitReads_; }
     std::size_t remaining() const { return text_.size() - next_; }
     const std::optional<IOException>& lastRaised() const { return lastRaised_; }
@@ -146,13 +156,16 @@ public:
 protected:
     T nextUnit() {
         ++unitReads_;
+        raiseDueFault();
         if (next_ == text_.size()) raiseEnd();
         return text_[next_++];
     }
 
-    // Takes up to n units off the text.
+    // Takes up to n units off the text, stopping at the next planned fault.
     unsigned take(unsigned n, T* dest) {
-        const auto count = static_cast<unsigned>(std::min<std::size_t>(n, remaining()));
+        std::size_t available = remaining();
+        if (faultIndex_ < faults_.size()) available = std::min(available, faults_[faultIndex_] - next_);
+        const auto count = static_cast<unsigned>(std::min<std::size_t>(n, available));
         std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(next_), count, dest);
         next_ += count;
         return count;
@@ -163,9 +176,20 @@ protected:
         throw *lastRaised_;
     }
 
+    // Raises the planned fault at the current position, if there is one.
+    void raiseDueFault() {
+        while (faultIndex_ < faults_.size() && faults_[faultIndex_] < next_) ++faultIndex_;
+        if (faultIndex_ == faults_.size() || faults_[faultIndex_] != next_) return;
+        ++faultIndex_;
+        lastRaised_ = IOException(testFlowFile, __LINE__, IOException::IoError);
+        throw *lastRaised_;
+    }
+
 private:
     std::vector<T> text_;
     std::size_t next_ = 0;
+    std::vector<std::size_t> faults_;
+    std::size_t faultIndex_ = 0;
     int endCode_;
     unsigned unitReads_ = 0;
     std::optional<IOException> lastRaised_;
@@ -211,6 +235,7 @@ private:
         ++blockReads_;
         got = 0;
         if (n == 0) return;
+        this->raiseDueFault();
         if (this->remaining() == 0) {
             if (end_ == BlockEnd::RaisesEndOfFlow) this->raiseEnd();
             return;
@@ -223,6 +248,7 @@ private:
         }
         std::uniform_int_distribution<unsigned> chunk(1, std::min(n, maxChunk_));
         got = this->take(chunk(random_), dest);
+        if (got < n) this->raiseDueFault();
     }
 
     std::mt19937 random_;

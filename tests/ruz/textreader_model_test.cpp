@@ -16,15 +16,25 @@ using namespace flowtest;
 using namespace readertest;
 
 // The inner flows the random runs read from, by seed: whole blocks, or
-// short blocks ending each way a flow may end them.
+// short blocks ending each way a flow may end them; every third seed also
+// plans a few failures at random places of the text.
 template <class T>
 std::unique_ptr<ScriptedIFlow<T>> flowFor(std::vector<T> text, unsigned seed) {
-    switch (seed % 4) {
-    case 0: return std::make_unique<ScriptedIFlow<T>>(std::move(text));
-    case 1: return std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::ReturnsEmpty, 1 + seed % 13);
-    case 2: return std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::RaisesEndOfFlow, 5);
-    default: return std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::RaisesEndOfFlowAtRandom, 3);
+    std::vector<std::size_t> faults;
+    if (seed % 3 == 0) {
+        std::mt19937 random(seed);
+        for (unsigned i = 1 + seed % 4; i > 0; --i)
+            faults.push_back(std::uniform_int_distribution<std::size_t>(0, text.size())(random));
     }
+    std::unique_ptr<ScriptedIFlow<T>> flow;
+    switch (seed % 4) {
+    case 0: flow = std::make_unique<ScriptedIFlow<T>>(std::move(text)); break;
+    case 1: flow = std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::ReturnsEmpty, 1 + seed % 13); break;
+    case 2: flow = std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::RaisesEndOfFlow, 5); break;
+    default: flow = std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::RaisesEndOfFlowAtRandom, 3); break;
+    }
+    flow->failAt(std::move(faults));
+    return flow;
 }
 
 template <class T>
@@ -35,7 +45,8 @@ unsigned blockReadsOf(const ScriptedIFlow<T>& flow) {
 
 // Runs one random sequence of operations on a plain reader, a reader that
 // takes every unit through its hooks, and the model. All three must answer
-// alike, and the two readers must make the same calls on their flows and
+// alike (an operation that met a failure of the flow must have taken
+// nothing), and the two readers must make the same calls on their flows and
 // keep the same stack.
 template <class T>
 void runRandomSequence(unsigned seed, unsigned maxText, unsigned operations) {
@@ -50,9 +61,9 @@ void runRandomSequence(unsigned seed, unsigned maxText, unsigned operations) {
     ModelReader<T> model(text);
     for (unsigned i = 0; i < operations; ++i) {
         const Op<T> o = pickOp<T>(pick);
-        const Outcome<T> expected = perform(model, o);
         const Outcome<T> plain = perform(exact, o);
         const Outcome<T> viaHooks = perform<T>(hooked, o);
+        const Outcome<T> expected = expectedOf(model, o, plain);
         ASSERT_EQ(plain, expected) << "operation " << i << " of kind " << static_cast<int>(o.kind);
         ASSERT_EQ(viaHooks, expected) << "operation " << i << " of kind " << static_cast<int>(o.kind);
         ASSERT_EQ(exactFlow->unitReads(), hookedFlow->unitReads()) << "operation " << i;

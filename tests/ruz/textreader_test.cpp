@@ -90,11 +90,18 @@ const std::vector<Case>& cases() {
          endOfFlow,
          2},
         {"readUnits at the end keeps what it stored", "a\nb", {Step{K::ReadUnits, {}, 5, endOfFlow}}, endOfFlow, 1},
-        {"readToSequence restarts after the unit that broke a match",
+        {"readToSequence finds a sequence that starts inside a broken match",
          "aaab",
-         {step(K::ReadToSequence, {"aab"}, endOfFlow)},
+         {step(K::ReadToSequence, {"aab"}, "'a'")},
          endOfFlow,
          0},
+        {"readToSequence of a sequence that overlaps itself", "abababc!",
+         {step(K::ReadToSequence, {"ababc"}, "'ab'")}, "'!'", 0},
+        {"readToSequence of CR LF after a lone CR", "x\r\r\ny\r\n",
+         {step(K::ReadToSequenceString, {"\r\n"}, "'x\\r'"), step(K::ReadToSequenceText, {"\r\n"}, "'y'")},
+         endOfFlow, 2},
+        {"readToSequence restarts at the longest prefix that fits", "aabaabaaab",
+         {step(K::ReadToSequence, {"aabaaab"}, "'aab'")}, endOfFlow, 0},
         {"readToSequence", "xxaby", {step(K::ReadToSequence, {"ab"}, "'xx'")}, "'y'", 0},
         {"readToSequence, 0-ended form", "xxaby", {step(K::ReadToSequenceText, {"ab"}, "'xx'")}, "'y'", 0},
         {"readToSequence, string form", "xxaby", {step(K::ReadToSequenceString, {"ab"}, "'xx'")}, "'y'", 0},
@@ -108,7 +115,11 @@ const std::vector<Case>& cases() {
         {"readToAny: list form", "xab", {step(K::ReadToAnyList, {"b", "ab"}, "'xa'")}, endOfFlow, 0},
         {"readToAny: the sequence completed first wins", "x-yz:w",
          {step(K::ReadToAny, {"yz:", "-y"}, "'x'")}, "'z'", 0},
-        {"readToAny: each sequence restarts on its own", "aaab!c", {step(K::ReadToAny, {"aab", "b!"}, "'aaa'")}, "'c'", 0},
+        {"readToAny: each sequence restarts on its own", "aaab!c", {step(K::ReadToAny, {"aab", "b!"}, "'a'")}, "'!'", 0},
+        {"readToAny: a sequence that overlaps itself", "ababac-",
+         {step(K::ReadToAnyList, {"xyz", "abac"}, "'ab'")}, "'-'", 0},
+        {"readToAny: the earlier of two occurrences wins over the order", "aab-aa",
+         {step(K::ReadToAny, {"aa-", "ab"}, "'a'")}, "'-'", 0},
         {"readToAny with no sequence", "ab", {step(K::ReadToAny, {}, badArgument)}, "'a'", 0},
         {"readToAny with an empty list", "ab", {step(K::ReadToAnyList, {}, badArgument)}, "'a'", 0},
         {"readToAny with one empty member", "ab", {step(K::ReadToAny, {"a", ""}, badArgument)}, "'a'", 0},
@@ -498,6 +509,109 @@ TYPED_TEST(TextReaderTest, AttachAndRewindMoveAReaderToAnotherFlow) {
     EXPECT_EQ(reader.getLine(), nullptr);
 }
 
+// The units a reader hands out with readUnit until the end of its flow.
+template <class T>
+std::vector<T> restOf(TextReader<T>& reader) {
+    std::vector<T> units;
+    for (;;) {
+        const Outcome<T> o = perform(reader, op<T>(Kind::ReadUnit));
+        if (o.form != Outcome<T>::Value) return units;
+        units.push_back(static_cast<T>(o.value));
+    }
+}
+
+// Every operation that reads past a failure of the inner flow (other than
+// its end) takes nothing: a caller that catches the failure and goes on gets
+// what it would have got without it, and every unit exactly once, whichever
+// unit the flow fails at, however it cuts its blocks, and also when the
+// failure falls into a refill in the middle of the operation.
+TYPED_TEST(TextReaderTest, AFailureOfTheInnerFlowLosesNoUnit) {
+    using T = TypeParam;
+    using K = Kind;
+    const std::string_view input = "aaaaaaaaaa!\nrest";
+    // Each operation with the number of units it reads from the input.
+    const std::pair<Step, unsigned> operations[] = {
+        {step(K::GetLine, {}, ""), 12},
+        {unitStep(K::ReadTo, '!', ""), 11},
+        {step(K::ReadToSequence, {"a!\n"}, ""), 12},
+        {step(K::ReadToAny, {"!\n", "zz"}, ""), 12},
+        {step(K::MatchSequence, {"aaaaaaaaaa!"}, ""), 11},
+        {step(K::MatchAnyList, {"aaaaaaaaaa!x", "aaaaaaaaaa!\n"}, ""), 12},
+        {step(K::ReadSpan, {"a"}, ""), 11},
+        {unitStep(K::ReadRun, 'a', ""), 11},
+    };
+    for (const auto& [s, reads] : operations) {
+        const Op<T> o = opOf<T>(s);
+        SCOPED_TRACE("operation of kind " + std::to_string(static_cast<int>(s.kind)));
+        for (const unsigned skip : {0u, block - 4}) {
+            // Starts the input `skip` units into the flow, with 7 lines
+            // counted; answers how often the flow failed meanwhile (a refill
+            // may reach into the input).
+            auto start = [skip](TextReader<T>& reader) {
+                std::vector<T> filler(skip);
+                unsigned failures = 0;
+                for (unsigned taken = 0, got = 0; taken < skip; taken += got) {
+                    if (raisedBy([&] { reader.readUnits(skip - taken, filler.data(), got); })) ++failures;
+                }
+                reader.setLineCount(7);
+                return failures;
+            };
+            const std::vector<T> text = withFiller<T>(skip, input);
+            ScriptedIFlow<T> cleanSource(text);
+            TextReader<T> clean(&cleanSource);
+            start(clean);
+            const Outcome<T> expected = perform(clean, o);
+            const std::vector<T> expectedRest = restOf(clean);
+            for (unsigned fault = 0; fault <= reads; ++fault) {
+                for (const unsigned maxChunk : {1u, 3u, block}) {
+                    // Short blocks make refills in the middle of the operation
+                    // already; a long filler is for the full block only.
+                    if (skip > 0 && maxChunk != block) continue;
+                    for (const bool hooked : {false, true}) {
+                        SCOPED_TRACE("skip " + std::to_string(skip) + ", failure at " + std::to_string(fault) +
+                                     ", blocks of up to " + std::to_string(maxChunk) + (hooked ? ", hooked" : ""));
+                        ChunkedIFlow<T> source(text, fault + maxChunk, BlockEnd::ReturnsEmpty, maxChunk);
+                        source.failAt({skip + fault});
+                        std::unique_ptr<TextReader<T>> reader = hooked ? std::make_unique<HookedReader<T>>(&source)
+                                                                       : std::make_unique<TextReader<T>>(&source);
+                        unsigned failures = start(*reader);
+                        Outcome<T> seen = perform(*reader, o);
+                        while (seen.form == Outcome<T>::Raised && seen.value == IOException::IoError) {
+                            ++failures;
+                            ASSERT_EQ(seen.lines, 7) << "the line feeds taken are given back";
+                            ASSERT_LE(failures, 1u);
+                            seen = perform(*reader, o);
+                        }
+                        if (fault < reads) {
+                            EXPECT_EQ(failures, 1u) << "the failure must have been met";
+                        }
+                        EXPECT_EQ(seen, expected);
+                        EXPECT_EQ(restOf(*reader), expectedRest);
+                        if (::testing::Test::HasFailure()) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The units of a failing block read are not lost when nothing waits: read
+// on unit by unit after the failure, they come first.
+TYPED_TEST(TextReaderTest, UnitsOfAFailingRefillComeNext) {
+    using T = TypeParam;
+    for (const bool hooked : {false, true}) {
+        ChunkedIFlow<T> source(unitsOf<T>("abc\ndef"), 1, BlockEnd::ReturnsEmpty, block);
+        source.failAt({4});
+        std::unique_ptr<TextReader<T>> reader =
+            hooked ? std::make_unique<HookedReader<T>>(&source) : std::make_unique<TextReader<T>>(&source);
+        EXPECT_TRUE(raises(testFlowFile, IOException::IoError, [&] { reader->readUnit(); }));
+        EXPECT_EQ(reader->pushedBackCount(), 4u);
+        EXPECT_EQ(reader->lineCount(), 0) << "a refill counts no line feed";
+        EXPECT_EQ(restOf(*reader), unitsOf<T>("abc\ndef"));
+        EXPECT_EQ(reader->lineCount(), 1);
+    }
+}
+
 TYPED_TEST(TextReaderTest, FailuresOfTheInnerFlowPassUnchanged) {
     using T = TypeParam;
     for (const bool hooked : {false, true}) {
@@ -510,7 +624,8 @@ TYPED_TEST(TextReaderTest, FailuresOfTheInnerFlowPassUnchanged) {
         EXPECT_EQ(e->code, IOException::IoError);
         EXPECT_EQ(e->line, source.lastRaised()->line);
         EXPECT_STREQ(e->file, testFlowFile);
-        EXPECT_TRUE(raises(testFlowFile, IOException::IoError, [&] { reader->readSpan(stringOf<T>("x")); }));
+        EXPECT_TRUE(raises(testFlowFile, IOException::IoError, [&] { reader->readSpan(stringOf<T>("ab")); }));
+        EXPECT_EQ(reader->pushedBackCount(), 2u) << "the units before the failure wait";
     }
 }
 

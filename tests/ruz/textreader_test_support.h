@@ -275,17 +275,20 @@ public:
         for (T u = readUnit(); u != delimiter; u = readUnit()) text.push_back(u);
         return make(text);
     }
-    // One result and one match position per sequence, as described.
+    // Reads until the units read end with one of the sequences, the first
+    // in the list when several do.
     std::unique_ptr<String<T>> readToAny(const std::vector<std::vector<T>>& sequences) {
         if (sequences.empty()) badArgument();
         for (const auto& s : sequences)
             if (s.empty()) badArgument();
-        std::vector<std::vector<T>> results(sequences.size());
-        std::vector<std::size_t> positions(sequences.size(), 0);
+        std::vector<T> read;
         for (;;) {
-            const T u = readUnit();
-            for (std::size_t i = 0; i < sequences.size(); ++i) {
-                if (step(sequences[i], positions[i], results[i], u)) return make(results[i]);
+            read.push_back(readUnit());
+            for (const auto& s : sequences) {
+                if (read.size() >= s.size() && std::equal(s.begin(), s.end(), read.end() - s.size())) {
+                    read.resize(read.size() - s.size());
+                    return make(read);
+                }
             }
         }
     }
@@ -293,12 +296,7 @@ public:
     std::unique_ptr<String<T>> readToAny(const List<String<T>>& list) { return readToAny(fromList(list)); }
     std::unique_ptr<String<T>> readToSequence(const T* units, unsigned count) {
         if (units == nullptr || count == 0) badArgument();
-        const std::vector<T> sequence(units, units + count);
-        std::vector<T> result;
-        std::size_t position = 0;
-        for (;;) {
-            if (step(sequence, position, result, readUnit())) return make(result);
-        }
+        return readToAny({std::vector<T>(units, units + count)});
     }
     std::unique_ptr<String<T>> readToSequence(const T* z) { return readToSequence(z, String<T>::zeroTerminatedLength(z)); }
     std::unique_ptr<String<T>> readToSequence(const String<T>& s) { return readToSequence(s.data(), s.length()); }
@@ -369,16 +367,6 @@ public:
     std::size_t remaining() const { return rest_.size(); }
 
 private:
-    // Step 3 of the sequence search, with the result kept as described.
-    static bool step(const std::vector<T>& sequence, std::size_t& position, std::vector<T>& result, T u) {
-        if (u == sequence[position]) {
-            return ++position == sequence.size();
-        }
-        result.insert(result.end(), sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(position));
-        position = 0;
-        result.push_back(u);
-        return false;
-    }
     static std::vector<std::vector<T>> fromArray(const T* const* array) {
         std::vector<std::vector<T>> all;
         for (; *array != nullptr; ++array) all.emplace_back(*array, *array + String<T>::zeroTerminatedLength(*array));
@@ -402,13 +390,34 @@ private:
     std::int32_t lines_ = 0;
 };
 
+// What the model must answer for an operation that the readers answered
+// with `seen`. When they met a failure of their flow other than its end,
+// they must have taken no unit, so the model does nothing; readUnits hands
+// out the units it stored before the failure, so the model takes as many.
+template <class T>
+Outcome<T> expectedOf(ModelReader<T>& model, const Op<T>& op, const Outcome<T>& seen) {
+    if (seen.form != Outcome<T>::Raised || seen.value != IOException::IoError) return perform(model, op);
+    Outcome<T> o;
+    o.form = Outcome<T>::Raised;
+    o.value = IOException::IoError;
+    if (op.kind == Kind::ReadUnits) {
+        o.text.resize(seen.text.size());
+        unsigned got = 0;
+        model.readUnits(static_cast<unsigned>(o.text.size()), o.text.data(), got);
+    }
+    o.lines = model.lineCount();
+    return o;
+}
+
 // Draws units, texts and operations from `pick(bound)`, a number below
 // `bound`: a seeded random engine in the tests, the input bytes in the fuzz
 // target. Units come mostly from a few letters, line feed, carriage return
 // and 0, so that sequences match often; wide units also get values whose low
-// byte is a line feed.
+// byte is a line feed. Some texts hold only 'a' and 'b', so that sequences
+// overlap themselves and partial matches fail inside longer ones.
 template <class T, class Pick>
-T pickUnit(Pick& pick) {
+T pickUnit(Pick& pick, bool twoLetters = false) {
+    if (twoLetters) return pick(3) == 0 ? T('b') : T('a');
     switch (pick(8)) {
     case 0: return T('a');
     case 1: return T('b');
@@ -423,8 +432,9 @@ T pickUnit(Pick& pick) {
 
 template <class T, class Pick>
 std::vector<T> pickText(Pick& pick, unsigned maxLength) {
+    const bool twoLetters = pick(4) == 0;
     std::vector<T> text(pick(maxLength + 1));
-    for (T& u : text) u = pickUnit<T>(pick);
+    for (T& u : text) u = pickUnit<T>(pick, twoLetters);
     return text;
 }
 
