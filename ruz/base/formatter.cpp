@@ -404,7 +404,7 @@ Formatter<T>::~Formatter() {
 template <CodeUnit T>
 std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
     scratch_.clear();
-    expand(formatText_.data(), formatText_.length(), &listedArg, &args_, scratch_);
+    expand(formatText_.data(), formatText_.length(), &listedArg, &argIndex_, scratch_);
     auto out = std::make_unique<String<T>>(scratch_.data(), scratch_.size());
     scratch_.trim(keptScratchUnits);
     if (clear) reset();
@@ -414,7 +414,13 @@ std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
 template <CodeUnit T>
 void Formatter<T>::addArg(FmtArg<T> arg) {
     auto copy = std::make_unique<FmtArg<T>>(arg);
-    args_.append(copy.get());
+    argIndex_.push_back(copy.get());
+    try {
+        args_.append(copy.get());
+    } catch (...) {
+        argIndex_.pop_back();
+        throw;
+    }
     copy.release();
 }
 
@@ -422,11 +428,13 @@ template <CodeUnit T>
 void Formatter<T>::reset() {
     formatText_.clear();
     while (FmtArg<T>* arg = args_.removeFirst()) delete arg;
+    argIndex_.clear();
 }
 
 template <CodeUnit T>
-const FmtArg<T>* Formatter<T>::listedArg(const void* list, std::uint32_t number) {
-    return number == 0 ? nullptr : static_cast<const LinkList<FmtArg<T>>*>(list)->get(number);
+const FmtArg<T>* Formatter<T>::listedArg(const void* index, std::uint32_t number) {
+    const auto& args = *static_cast<const std::vector<const FmtArg<T>*>*>(index);
+    return number >= 1 && number <= args.size() ? args[number - 1] : nullptr;
 }
 
 template <CodeUnit T>

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "ruz/base/exception.h"
 #include "ruz/base/flow.h"
@@ -322,10 +323,13 @@ protected:
     static constexpr unsigned keptScratchUnits = 1u << 16;
 
 private:
-    static const FmtArg<T>* listedArg(const void* list, std::uint32_t number);
+    static const FmtArg<T>* listedArg(const void* index, std::uint32_t number);
 
     String<T> formatText_;
     LinkList<FmtArg<T>> args_;
+    // The elements of `args_` in their order, so that a directive finds its
+    // argument in one step where the list's `get` walks to it.
+    std::vector<const FmtArg<T>*> argIndex_;
 };
 
 extern template class FormatBuffer<char>;

@@ -674,13 +674,6 @@ bool takeArguments(const T* units, unsigned length, std::va_list args, Take take
     }
 }
 
-// The units before the first 0 unit; none for a null text.
-template <CodeUnit T>
-unsigned zeroEndedLength(const T* text) {
-    if constexpr (std::is_same_v<T, char>) return text != nullptr ? static_cast<unsigned>(std::strlen(text)) : 0;
-    else return String<T>::zeroTerminatedLength(text);
-}
-
 // The format arguments of one directive: those of a '*' width, a '*'
 // precision and the conversion, numbered from 1.
 template <CodeUnit T>
@@ -783,7 +776,7 @@ std::int32_t TextWriter<T>::vprintf(unsigned count, const T* format, std::va_lis
 
 template <CodeUnit T>
 std::int32_t TextWriter<T>::vprintf(const T* format, std::va_list args) {
-    const unsigned length = zeroEndedLength(format);
+    const unsigned length = String<T>::zeroTerminatedLength(format);
     if (writesDirectly()) return writeDirectly(format, length, args);
     const String<T> copy(format, length);
     return vprintf(copy, args);
