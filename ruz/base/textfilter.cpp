@@ -681,7 +681,8 @@ class DirectiveArguments {
 public:
     void operator()(FmtArg<T> a) { slots_[count_++].arg = a; }
 
-    const FmtArg<T>& last() const { return slots_[count_ - 1].arg; }
+    // Puts `a` in place of the last argument; returns the one it replaced.
+    FmtArg<T> replaceLast(FmtArg<T> a) { return std::exchange(slots_[count_ - 1].arg, a); }
 
     static const FmtArg<T>* find(const void* table, std::uint32_t number) {
         const auto& self = *static_cast<const DirectiveArguments*>(table);
@@ -837,7 +838,7 @@ std::int32_t TextWriter<T>::writeDirectly(const T* format, unsigned length, std:
     }
     va_end(scan);
     if (pass == Pass::UnknownConversion) return 0;
-    if (pass == Pass::NumberedArgument) {
+    if (pass == Pass::NumberedArgument || pass == Pass::Refused) {
         pending_.clear();
         if (!takeArguments(format, length, args, [this](FmtArg<T> a) { pending_.push_back(a); })) return 0;
         text.clear();
@@ -861,13 +862,19 @@ typename TextWriter<T>::Pass TextWriter<T>::formatInOnePass(const T* format, uns
         if (d.hasNumber) return Pass::NumberedArgument;
         DirectiveArguments<T> taken;
         if (!takeDirectiveArguments(d, args, taken)) return Pass::UnknownConversion;
-        // A count is stored only once the whole format is known to be good.
-        if (d.complete && d.conversion == T('n')) {
-            counts_.emplace_back(taken.last().value.counter, static_cast<std::int32_t>(this->scratch_.size()));
-            continue;
-        }
+        // A count is stored only once the whole format is known to be good:
+        // until then it waits in `counts_`.
+        const bool counts = d.complete && d.conversion == T('n');
+        std::int32_t units = 0;
+        std::int32_t* const counter = counts ? taken.replaceLast(FmtArg<T>(&units)).value.counter : nullptr;
         std::uint32_t running = 1;
-        this->expandDirective(d, running, &DirectiveArguments<T>::find, &taken, this->scratch_);
+        try {
+            this->expandDirective(d, running, &DirectiveArguments<T>::find, &taken, this->scratch_);
+        } catch (const FmtException&) {
+            // Two passes take every argument first and then raise the same.
+            return Pass::Refused;
+        }
+        if (counts) counts_.emplace_back(counter, units);
     }
     return Pass::Done;
 }
