@@ -3,12 +3,17 @@
 // into a FileOFlow beside fprintf, snprintf + fwrite and fmt::print into a
 // runtime stream; and the formatter alone, expanding the line into a new
 // string, beside snprintf into a buffer. Every file contender writes a file
-// of its own and starts over at its start every 100 MiB.
+// of its own and starts over at its start every 100 MiB. Last, one format
+// with 10,000 arguments, where looking up an argument by its number must not
+// cost more as the arguments grow, beside fmt formatting the same text from
+// arguments stored at run time.
+#include <fmt/args.h>
 #include <fmt/core.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "bench/compare.h"
 #include "bench/line_file.h"
@@ -159,6 +164,46 @@ void cSnprintf(benchmark::State& state) {
     state.counters["bytes_per_line"] = i != 0 ? static_cast<double>(bytes) / i : 0;
 }
 
+constexpr int kManyArguments = 10000;
+
+// A text of `count` copies of `directive`.
+std::string repeated(std::string_view directive, int count) {
+    std::string text;
+    text.reserve(directive.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) text += directive;
+    return text;
+}
+
+void formatterManyArguments(benchmark::State& state) {
+    RUZ::Formatter<char> formatter;
+    const RUZ::String<char> format(repeated("%d ", kManyArguments).c_str());
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        formatter.setFormat(format);
+        for (int i = 0; i < kManyArguments; ++i) formatter.addArg(RUZ::FmtArg<char>(i));
+        const auto text = formatter.format(true);
+        bytes += text->length();
+        benchmark::DoNotOptimize(text->data());
+    }
+    state.SetItemsProcessed(state.iterations() * kManyArguments);
+    state.counters["bytes_per_format"] = state.iterations() != 0 ? static_cast<double>(bytes) / state.iterations() : 0;
+}
+
+void fmtManyArguments(benchmark::State& state) {
+    const std::string format = repeated("{} ", kManyArguments);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        fmt::dynamic_format_arg_store<fmt::format_context> args;
+        args.reserve(kManyArguments, 0);
+        for (int i = 0; i < kManyArguments; ++i) args.push_back(i);
+        const std::string text = fmt::vformat(format, args);
+        bytes += static_cast<std::int64_t>(text.size());
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kManyArguments);
+    state.counters["bytes_per_format"] = state.iterations() != 0 ? static_cast<double>(bytes) / state.iterations() : 0;
+}
+
 [[maybe_unused]] const int registered = [] {
     const std::string toFile = "formatted line into a file";
     rvxbench::addOurs(toFile, "TextWriter<char>::printf", writerPrintf);
@@ -169,6 +214,11 @@ void cSnprintf(benchmark::State& state) {
     const std::string toString = "formatted line into memory";
     rvxbench::addOurs(toString, "Formatter<char>::format", formatterAlone);
     rvxbench::addPeer(toString, "snprintf", cSnprintf);
+
+    // The figures count arguments.
+    const std::string many = "format with 10,000 arguments";
+    rvxbench::addOurs(many, "Formatter<char>::format", formatterManyArguments);
+    rvxbench::addPeer(many, "fmt::vformat", fmtManyArguments);
     return 0;
 }();
 

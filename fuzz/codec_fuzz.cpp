@@ -3,13 +3,18 @@
 // however the inner flow cuts its blocks and the reader asks for units;
 // well-formed units only; one raised Malformed in raise mode where replace
 // mode puts U+FFFD; and, for valid bytes, the same bytes again from the
-// output filter. The first four bytes choose the encoding, the mark, how the
-// bytes are cut and read; the rest is the text.
+// output filter. The decoded text is also written in pieces of random widths
+// and lengths, once whole and once to an inner flow that fails once at a
+// place the input chooses, each failed call made again for the units not
+// taken: both must give the same bytes but for the start of a character
+// that the failure cut. The first four bytes choose the encoding, the mark,
+// how the bytes are cut and read; the rest is the text.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "codec_test_support.h"
@@ -65,6 +70,55 @@ Bytes encode(const CodePoints& points, Encoding encoding, ByteOrderMark mark) {
     return bytesOf(sink.units());
 }
 
+// The code points as calls of random widths and lengths: 32-bit blocks and
+// single units, and 16-bit ones, whose blocks may split a surrogate pair;
+// a flush ends them.
+std::vector<WriteStep> writeSteps(const CodePoints& points, std::mt19937& random) {
+    std::vector<WriteStep> steps;
+    for (std::size_t at = 0; at < points.size();) {
+        const std::size_t n = std::min<std::size_t>(1 + random() % 8, points.size() - at);
+        const CodePoints piece(points.begin() + static_cast<std::ptrdiff_t>(at),
+                               points.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        const Units16 units = utf16Of(piece);
+        switch (random() % 4) {
+        case 0: steps.push_back({WriteStep::Block32, piece}); break;
+        case 1:
+            for (const ULong c : piece) steps.push_back({WriteStep::Unit32, {c}});
+            break;
+        case 2:
+            for (const unsigned short u : units) steps.push_back({WriteStep::Unit16, {u}});
+            break;
+        default: {
+            const std::size_t cut = random() % (units.size() + 1);
+            if (cut != 0) steps.push_back({WriteStep::Block16, {units.begin(), units.begin() + cut}});
+            if (cut != units.size()) steps.push_back({WriteStep::Block16, {units.begin() + cut, units.end()}});
+            break;
+        }
+        }
+    }
+    steps.push_back({WriteStep::Flush});
+    return steps;
+}
+
+void checkRetriedWrite(const CodePoints& points, Encoding encoding, ByteOrderMark mark, unsigned seed) {
+    std::mt19937 random(seed);
+    const std::vector<WriteStep> steps = writeSteps(points, random);
+    const OnMalformed mode = random() % 2 ? OnMalformed::Raise : OnMalformed::Replace;
+    FailingOnceOFlow whole(SIZE_MAX, InnerFailure::NothingWritten);
+    UtfOFilter wholeFilter(&whole, encoding, mark, mode);
+    writeRetrying(wholeFilter, steps);
+    const std::size_t room = random() % (whole.bytes().size() + 1);
+    const InnerFailure failure = allInnerFailures[random() % 3];
+    FailingOnceOFlow sink(room, failure);
+    UtfOFilter filter(&sink, encoding, mark, mode);
+    writeRetrying(filter, steps);
+    require(sink.failed() == (room < whole.bytes().size()), "the inner flow did not fail where it was told");
+    const Bytes expected =
+        failure == InnerFailure::NothingWritten ? whole.bytes() : retriedBytes(whole.bytes(), room, encoding);
+    require(sink.bytes() == expected, "writing again after a failure of the inner flow changed the bytes");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(cut.encoding() == straight.encoding(), "cutting the bytes changed the encoding chosen by the mark");
     require(decodeChunked<unsigned short>(bytes, encoding, mark, style, seed + 1, maxChunk) == utf16Of(points),
             "16-bit units differ from the code points");
+
+    checkRetriedWrite(points, encoding, mark, seed * 64 + maxChunk);
 
     bool malformed = false;
     require(decodeRaising(bytes, encoding, mark, seed, malformed) == points,

@@ -12,9 +12,10 @@
 // write, store the same counts, and agree with a formatter holding the same
 // values, or fail alike.
 //
-// Formats with a run of five or more digits are skipped: a width or
-// precision of many millions is legal and makes that many units, more than
-// a fuzzer should allocate thousands of times.
+// Formats with a run of digits worth 10000 to 2^31 - 1 are skipped: a width
+// or precision of many millions is legal and makes that many units, more
+// than a fuzzer should allocate thousands of times. Larger ones are refused
+// before anything is padded, so they stay.
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -56,15 +58,28 @@ std::vector<T> formatUnits(const std::uint8_t* data, std::size_t size) {
     return units;
 }
 
+constexpr std::uint64_t largestAmount = 2147483647;
+
+// The values of the runs of digits in a format, each kept at
+// largestAmount + 1 once it passes it.
 template <CodeUnit T>
-bool hasLongNumber(const std::vector<T>& units) {
-    unsigned run = 0;
-    for (const T u : units) {
-        run = u >= T('0') && u <= T('9') ? run + 1 : 0;
-        if (run >= 5) return true;
+std::vector<std::uint64_t> digitRuns(const std::vector<T>& units) {
+    std::vector<std::uint64_t> runs;
+    std::optional<std::uint64_t> run;
+    for (std::size_t i = 0; i <= units.size(); ++i) {
+        if (i < units.size() && units[i] >= T('0') && units[i] <= T('9')) {
+            const auto digit = static_cast<std::uint64_t>(units[i] - T('0'));
+            run = std::min(run.value_or(0) * 10 + digit, largestAmount + 1);
+        } else if (run) {
+            runs.push_back(*run);
+            run.reset();
+        }
     }
-    return false;
+    return runs;
 }
+
+// A width or precision of many millions: legal, and that many units.
+bool costly(std::uint64_t run) { return run >= 10000 && run <= largestAmount; }
 
 // A text or the code of a FmtException.
 template <CodeUnit T>
@@ -109,8 +124,15 @@ void formatAlone(const std::vector<T>& format) {
     f.addArg(FmtArg<T>(std::uint16_t(60000)));
     f.addArg(FmtArg<T>(1000));
     f.addArg(FmtArg<T>(-HUGE_VAL));
+    f.addArg(FmtArg<T>(std::numeric_limits<std::int32_t>::min()));
 
     const Outcome<T> first = outcomeOf<T>([&] { return f.format(false); });
+    if (first == Outcome<T>(std::int32_t{FmtException::WidthOrPrecisionTooLarge})) {
+        const std::vector<std::uint64_t> runs = digitRuns(format);
+        check(std::find(runs.begin(), runs.end(), largestAmount + 1) != runs.end() ||
+                  std::find(format.begin(), format.end(), T('*')) != format.end(),
+              "a width or precision that fits was refused");
+    }
     check(outcomeOf<T>([&] { return f.format(false); }) == first, "a second expansion differs");
     const Outcome<T> cleared = outcomeOf<T>([&] { return f.format(true); });
     check(cleared == first, "a clearing expansion differs");
@@ -271,7 +293,8 @@ void printThroughWriters(const std::vector<T>& format) {
 template <CodeUnit T>
 void run(const std::uint8_t* data, std::size_t size) {
     const std::vector<T> format = formatUnits<T>(data, size);
-    if (hasLongNumber(format)) return;
+    const std::vector<std::uint64_t> runs = digitRuns(format);
+    if (std::any_of(runs.begin(), runs.end(), costly)) return;
     formatAlone(format);
     printThroughWriters(format);
 }

@@ -556,21 +556,30 @@ void UtfOFilter::attach(OFlow* f) {
     markDue_ = mark_ == ByteOrderMark::Use;
 }
 
-std::size_t UtfOFilter::putMark(unsigned char* out) {
-    markDue_ = false;
-    return putMarkOf(encoding_, out);
+void UtfOFilter::prefixWritten(std::size_t written, std::size_t markBytes, std::size_t prefixBytes) {
+    if (written >= markBytes) markDue_ = false;
+    if (written >= prefixBytes) waitingHigh_ = 0;
 }
 
 void UtfOFilter::settleHigh() {
     if (waitingHigh_ == 0) return;
-    waitingHigh_ = 0;
-    if (onMalformed_ == OnMalformed::Raise) raiseCodec(IOException::Malformed);
+    if (onMalformed_ == OnMalformed::Raise) {
+        waitingHigh_ = 0;
+        raiseCodec(IOException::Malformed);
+    }
     unsigned char bytes[8];
-    std::size_t used = markDue_ ? putMark(bytes) : 0;
+    const std::size_t markBytes = markDue_ ? putMarkOf(encoding_, bytes) : 0;
     const ULong replacement = replacementCharacter;
-    used += encode(encoding_, &replacement, 1, bytes + used, sizeof bytes - used, true).bytes;
+    const std::size_t used =
+        markBytes + encode(encoding_, &replacement, 1, bytes + markBytes, sizeof bytes - markBytes, true).bytes;
     unsigned written = 0;
-    writeBlockInner<char>(static_cast<unsigned>(used), reinterpret_cast<const char*>(bytes), written);
+    try {
+        writeBlockInner<char>(static_cast<unsigned>(used), reinterpret_cast<const char*>(bytes), written);
+    } catch (...) {
+        prefixWritten(written, markBytes, used);
+        throw;
+    }
+    prefixWritten(written, markBytes, used);
     if (written != used) raiseCodec(IOException::WriteFailed);
 }
 
@@ -590,11 +599,14 @@ void UtfOFilter::writeBlockOf(unsigned n, const In* src, unsigned& done) {
         waitingHigh_ = 0;
         raiseCodec(IOException::Malformed);
     }
-    std::size_t used = markDue_ ? putMark(out) : 0;
+    // The mark when it is due, and the character that settles a waiting
+    // high surrogate, come first; the state they stand for changes only once
+    // their bytes went through.
+    std::size_t markBytes = markDue_ ? putMarkOf(encoding_, out) : 0;
+    std::size_t used = markBytes;
     if (waitingHigh_ != 0) {
         const ULong c = completesPair ? joinSurrogates(waitingHigh_, src[0]) : replacementCharacter;
         used += encode(encoding_, &c, 1, out + used, bufferBytes - used, true).bytes;
-        waitingHigh_ = 0;
     }
     unsigned i = completesPair ? 1 : 0;
     // A high surrogate that ends the block waits for the next one.
@@ -615,10 +627,12 @@ void UtfOFilter::writeBlockOf(unsigned n, const In* src, unsigned& done) {
             unsigned written = 0;
             try {
                 writeBlockInner<char>(static_cast<unsigned>(used), reinterpret_cast<const char*>(out), written);
-            } catch (const IOException&) {
+            } catch (...) {
+                prefixWritten(written, markBytes, prefixBytes);
                 done = unitsWritten(src, chunk, i, prefixBytes, written);
                 throw;
             }
+            prefixWritten(written, markBytes, prefixBytes);
             if (written != used) {
                 done = unitsWritten(src, chunk, i, prefixBytes, written);
                 return;
@@ -627,7 +641,7 @@ void UtfOFilter::writeBlockOf(unsigned n, const In* src, unsigned& done) {
         done = i;
         if (e.malformed) raiseCodec(IOException::Malformed);
         if (i == end) break;
-        used = prefixBytes = 0;
+        used = prefixBytes = markBytes = 0;
         chunk = i;
     }
     if (end != n) {

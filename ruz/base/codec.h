@@ -123,7 +123,11 @@ private:
 // encoded bytes. When the inner flow takes fewer bytes, `done` counts the
 // units whose bytes all went through (a short return stays a short return;
 // a failure passes on); a single-unit write that the inner flow does not
-// take whole raises WriteFailed.
+// take whole raises WriteFailed. The mark stays due, and a high surrogate
+// keeps waiting, until the bytes that write or settle it all went through,
+// also in flush and attach; so a caller that writes the units that `done`
+// did not count again gets the bytes of one uninterrupted write, except that
+// a character the inner flow took only the first bytes of starts again.
 class UtfOFilter : public OFilter {
 public:
     static constexpr std::size_t bufferBytes = 65536;
@@ -155,7 +159,10 @@ private:
     unsigned unitsWritten(const In* src, unsigned chunk, unsigned end, std::size_t prefixBytes, unsigned written);
     // Writes U+FFFD for a waiting high surrogate, or raises in raise mode.
     void settleHigh();
-    std::size_t putMark(unsigned char* out);
+    // Takes note that `written` bytes of a write went through whose first
+    // `markBytes` were the mark and whose first `prefixBytes` settled a
+    // waiting high surrogate (with the mark, if any).
+    void prefixWritten(std::size_t written, std::size_t markBytes, std::size_t prefixBytes);
 
     std::unique_ptr<unsigned char[]> buffer_;
     unsigned short waitingHigh_ = 0;

@@ -49,6 +49,12 @@ public:
         MissingArgument = 0,
         WrongArgumentKind = 1,
         UnknownConversion = 4,
+        // A complete directive's width or precision is above 2^31 - 1:
+        // digits of a larger number, or a '*' width of -2^31. Raised once
+        // its '*' arguments are taken, before its conversion is looked at
+        // and before anything is padded; the C library refuses such
+        // formats too.
+        WidthOrPrecisionTooLarge = 5,
     };
 
     FmtException(const char* file, std::int32_t line, std::int32_t code)

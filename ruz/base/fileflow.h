@@ -19,7 +19,6 @@ public:
 
     std::FILE* get() const { return handle_; }
     bool isOpen() const { return handle_ != nullptr; }
-    bool attached() const { return attached_; }
 
     // Takes a lent stream in place of the current one. A lent stream is
     // replaced without being closed; an owned one is closed, as nothing else

@@ -13,7 +13,10 @@ namespace {
 
 // The settings of one directive while it is expanded. A negative width has
 // become left alignment with its magnitude, a negative precision no
-// precision, as the C library does.
+// precision, as the C library does. A width or precision above 2^31 - 1
+// makes the directive `oversized`: it is refused before anything is padded,
+// so that no target pads by a number that 32 bits wrapped or that no
+// allocation can hold.
 struct Directive {
     std::uint32_t argNumber = 0;
     bool leftAlign = false;
@@ -25,20 +28,24 @@ struct Directive {
     bool hasWidth = false;
     std::int32_t precision = 1;
     bool hasPrecision = false;
+    bool oversized = false;
 
-    void setWidth(std::int32_t w) {
+    static constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
+
+    void setWidth(std::int64_t w) {
         hasWidth = true;
         if (w < 0) {
             leftAlign = true;
-            width = 0u - static_cast<std::uint32_t>(w);
-        } else {
-            width = static_cast<std::uint32_t>(w);
+            w = -w;
         }
+        if (w > largest) oversized = true;
+        else width = static_cast<std::uint32_t>(w);
     }
 
-    void setPrecision(std::int32_t p) {
+    void setPrecision(std::int64_t p) {
         hasPrecision = p >= 0;
-        precision = p >= 0 ? p : 1;
+        if (p > largest) oversized = true;
+        else precision = p >= 0 ? static_cast<std::int32_t>(p) : 1;
     }
 };
 
@@ -404,7 +411,7 @@ Formatter<T>::~Formatter() {
 template <CodeUnit T>
 std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
     scratch_.clear();
-    expand(formatText_.data(), formatText_.length(), &listedArg, &args_, scratch_);
+    expand(formatText_.data(), formatText_.length(), &listedArg, &argIndex_, scratch_);
     auto out = std::make_unique<String<T>>(scratch_.data(), scratch_.size());
     scratch_.trim(keptScratchUnits);
     if (clear) reset();
@@ -414,7 +421,13 @@ std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
 template <CodeUnit T>
 void Formatter<T>::addArg(FmtArg<T> arg) {
     auto copy = std::make_unique<FmtArg<T>>(arg);
-    args_.append(copy.get());
+    argIndex_.push_back(copy.get());
+    try {
+        args_.append(copy.get());
+    } catch (...) {
+        argIndex_.pop_back();
+        throw;
+    }
     copy.release();
 }
 
@@ -422,11 +435,13 @@ template <CodeUnit T>
 void Formatter<T>::reset() {
     formatText_.clear();
     while (FmtArg<T>* arg = args_.removeFirst()) delete arg;
+    argIndex_.clear();
 }
 
 template <CodeUnit T>
-const FmtArg<T>* Formatter<T>::listedArg(const void* list, std::uint32_t number) {
-    return number == 0 ? nullptr : static_cast<const LinkList<FmtArg<T>>*>(list)->get(number);
+const FmtArg<T>* Formatter<T>::listedArg(const void* index, std::uint32_t number) {
+    const auto& args = *static_cast<const std::vector<const FmtArg<T>*>*>(index);
+    return number >= 1 && number <= args.size() ? args[number - 1] : nullptr;
 }
 
 template <CodeUnit T>
@@ -456,17 +471,18 @@ void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32
         return value;
     };
     if (syntax.width == DirectiveSyntax<T>::Star) d.setWidth(star());
-    else if (syntax.width == DirectiveSyntax<T>::Digits) d.setWidth(static_cast<std::int32_t>(syntax.widthDigits));
+    else if (syntax.width == DirectiveSyntax<T>::Digits) d.setWidth(syntax.widthDigits);
     if (syntax.dot) {
         d.setPrecision(0);
         if (syntax.precision == DirectiveSyntax<T>::Star) {
             d.setPrecision(star());
         } else if (syntax.precision == DirectiveSyntax<T>::Digits) {
-            d.setPrecision(static_cast<std::int32_t>(syntax.precisionDigits));
+            d.setPrecision(syntax.precisionDigits);
         }
     }
     // A directive cut off by the end of the format shows nothing.
     if (!syntax.complete) return;
+    if (d.oversized) raiseFmt(FmtException::WidthOrPrecisionTooLarge);
 
     if (beyondTable(syntax.conversion)) raiseFmt(FmtException::UnknownConversion);
     const char conversion = static_cast<char>(syntax.conversion);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "ruz/base/exception.h"
 #include "ruz/base/flow.h"
@@ -83,8 +84,9 @@ public:
 // The syntax of one directive, as read after its '%':
 //   ['{' digits ['}']] ['-'] ['+'] [' '] ['0'] ['#'] {'0'} ('*' | digits) ['.' ('*' | digits)] conversion
 // The flags are recognised only in this order, except that zeros right
-// before the width always set the zero flag. Numbers are kept as read, in 32-bit arithmetic
-// that wraps.
+// before the width always set the zero flag. The argument number is kept as
+// read, in 32-bit arithmetic that wraps; a width or precision that passes
+// 2^32 - 1 is kept as 2^32 - 1, too large either way.
 template <CodeUnit T>
 struct DirectiveSyntax {
     enum Amount { Absent, Digits, Star };
@@ -151,13 +153,13 @@ public:
         // ("%#06x", "%#0*x"), where the order above does not take them.
         while (match('0')) d.zeroPad = true;
         if (match('*')) d.width = DirectiveSyntax<T>::Star;
-        else if (digits(d.widthDigits)) d.width = DirectiveSyntax<T>::Digits;
+        else if (digits(d.widthDigits, true)) d.width = DirectiveSyntax<T>::Digits;
         if (atEnd()) return d;
         if (match('.')) {
             d.dot = true;
             if (atEnd()) return d;
             if (match('*')) d.precision = DirectiveSyntax<T>::Star;
-            else if (digits(d.precisionDigits)) d.precision = DirectiveSyntax<T>::Digits;
+            else if (digits(d.precisionDigits, true)) d.precision = DirectiveSyntax<T>::Digits;
             if (atEnd()) return d;
         }
         d.conversion = *next_++;
@@ -187,13 +189,17 @@ private:
         return true;
     }
 
-    // The run of decimal digits that comes next, as its 32-bit value; false
-    // for an empty run.
-    bool digits(std::uint32_t& value) {
+    // The run of decimal digits that comes next, as its 32-bit value, which
+    // wraps, or with `capped` stays at 2^32 - 1 once it passes it; false for
+    // an empty run.
+    bool digits(std::uint32_t& value, bool capped = false) {
+        constexpr std::uint32_t cap = 0xFFFFFFFFu;
         const T* start = next_;
         value = 0;
-        for (; !atEnd() && *next_ >= T('0') && *next_ <= T('9'); ++next_)
-            value = value * 10 + static_cast<std::uint32_t>(*next_ - T('0'));
+        for (; !atEnd() && *next_ >= T('0') && *next_ <= T('9'); ++next_) {
+            const auto digit = static_cast<std::uint32_t>(*next_ - T('0'));
+            value = capped && value > (cap - digit) / 10 ? cap : value * 10 + digit;
+        }
         return next_ != start;
     }
 
@@ -322,10 +328,13 @@ protected:
     static constexpr unsigned keptScratchUnits = 1u << 16;
 
 private:
-    static const FmtArg<T>* listedArg(const void* list, std::uint32_t number);
+    static const FmtArg<T>* listedArg(const void* index, std::uint32_t number);
 
     String<T> formatText_;
     LinkList<FmtArg<T>> args_;
+    // The elements of `args_` in their order, so that a directive finds its
+    // argument in one step where the list's `get` walks to it.
+    std::vector<const FmtArg<T>*> argIndex_;
 };
 
 extern template class FormatBuffer<char>;

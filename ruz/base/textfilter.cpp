@@ -820,13 +820,6 @@ bool takeArguments(const T* units, unsigned length, std::va_list args, Take take
     }
 }
 
-// The units before the first 0 unit; none for a null text.
-template <CodeUnit T>
-unsigned zeroEndedLength(const T* text) {
-    if constexpr (std::is_same_v<T, char>) return text != nullptr ? static_cast<unsigned>(std::strlen(text)) : 0;
-    else return String<T>::zeroTerminatedLength(text);
-}
-
 // The format arguments of one directive: those of a '*' width, a '*'
 // precision and the conversion, numbered from 1.
 template <CodeUnit T>
@@ -834,7 +827,8 @@ class DirectiveArguments {
 public:
     void operator()(FmtArg<T> a) { slots_[count_++].arg = a; }
 
-    const FmtArg<T>& last() const { return slots_[count_ - 1].arg; }
+    // Puts `a` in place of the last argument; returns the one it replaced.
+    FmtArg<T> replaceLast(FmtArg<T> a) { return std::exchange(slots_[count_ - 1].arg, a); }
 
     static const FmtArg<T>* find(const void* table, std::uint32_t number) {
         const auto& self = *static_cast<const DirectiveArguments*>(table);
@@ -929,7 +923,7 @@ std::int32_t TextWriter<T>::vprintf(unsigned count, const T* format, std::va_lis
 
 template <CodeUnit T>
 std::int32_t TextWriter<T>::vprintf(const T* format, std::va_list args) {
-    const unsigned length = zeroEndedLength(format);
+    const unsigned length = String<T>::zeroTerminatedLength(format);
     if (writesDirectly()) return writeDirectly(format, length, args);
     const String<T> copy(format, length);
     return vprintf(copy, args);
@@ -990,7 +984,7 @@ std::int32_t TextWriter<T>::writeDirectly(const T* format, unsigned length, std:
     }
     va_end(scan);
     if (pass == Pass::UnknownConversion) return 0;
-    if (pass == Pass::NumberedArgument) {
+    if (pass == Pass::NumberedArgument || pass == Pass::Refused) {
         pending_.clear();
         if (!takeArguments(format, length, args, [this](FmtArg<T> a) { pending_.push_back(a); })) return 0;
         text.clear();
@@ -1014,13 +1008,19 @@ typename TextWriter<T>::Pass TextWriter<T>::formatInOnePass(const T* format, uns
         if (d.hasNumber) return Pass::NumberedArgument;
         DirectiveArguments<T> taken;
         if (!takeDirectiveArguments(d, args, taken)) return Pass::UnknownConversion;
-        // A count is stored only once the whole format is known to be good.
-        if (d.complete && d.conversion == T('n')) {
-            counts_.emplace_back(taken.last().value.counter, static_cast<std::int32_t>(this->scratch_.size()));
-            continue;
-        }
+        // A count is stored only once the whole format is known to be good:
+        // until then it waits in `counts_`.
+        const bool counts = d.complete && d.conversion == T('n');
+        std::int32_t units = 0;
+        std::int32_t* const counter = counts ? taken.replaceLast(FmtArg<T>(&units)).value.counter : nullptr;
         std::uint32_t running = 1;
-        this->expandDirective(d, running, &DirectiveArguments<T>::find, &taken, this->scratch_);
+        try {
+            this->expandDirective(d, running, &DirectiveArguments<T>::find, &taken, this->scratch_);
+        } catch (const FmtException&) {
+            // Two passes take every argument first and then raise the same.
+            return Pass::Refused;
+        }
+        if (counts) counts_.emplace_back(counter, units);
     }
     return Pass::Done;
 }

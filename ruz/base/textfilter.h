@@ -260,11 +260,12 @@ private:
     std::int32_t writeDirectly(const T* format, unsigned length, std::va_list args);
     std::int32_t writeThroughFormatter(const String<T>& format, std::va_list args);
 
-    enum class Pass { Done, UnknownConversion, NumberedArgument };
+    enum class Pass { Done, UnknownConversion, NumberedArgument, Refused };
     // Expands the format into the formatter's scratch, each directive right
     // after taking its arguments. Stops at a directive with an argument
-    // number, which may use arguments that come later; "%n" counts wait in
-    // `counts_`.
+    // number, which may use arguments that come later, and at one that the
+    // formatter refuses, as a conversion outside the table further on makes
+    // the write write nothing instead; "%n" counts wait in `counts_`.
     Pass formatInOnePass(const T* format, unsigned length, std::va_list* args);
 
     static const FmtArg<T>* pendingArg(const void* pending, std::uint32_t number);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -692,6 +694,107 @@ TEST(CodecOutputTest, AShortInnerWriteCountsTheUnitsWrittenWhole) {
     BlockCollectingOFlow<char> full(0);
     UtfOFilter filter(&full);
     EXPECT_TRUE(raises(SourceFile::codec, IOException::WriteFailed, [&] { filter.write16(0x61); }));
+}
+
+// Calls whose units the filter holds state for when the inner flow fails:
+// the mark due before the first unit, a high surrogate waiting for its pair
+// or for its replacement, and blocks of more bytes than the buffer.
+struct RetryScript {
+    std::string name;
+    std::vector<WriteStep> steps;
+    bool wellFormed;  // also written in raise mode
+};
+
+std::vector<ULong> beyondTheBuffer() {
+    std::vector<ULong> units = {0x61};
+    for (int i = 0; i < 20000; ++i) units.insert(units.end(), {0xE9, 0xD83D, 0xDE00});
+    return units;
+}
+
+const std::vector<RetryScript> retryScripts = {
+    {"blocks of both widths",
+     {{WriteStep::Block16, {0x61, 0xE9, 0x20AC}}, {WriteStep::Block32, {0x1F600, 0x62}}},
+     true},
+    {"a pair split between blocks",
+     {{WriteStep::Block16, {0x61, 0xD83D}}, {WriteStep::Block16, {0xDE00, 0x62, 0xDBFF}},
+      {WriteStep::Block16, {0xDFFF}}},
+     true},
+    {"a pair split between single units",
+     {{WriteStep::Unit16, {0xD83D}}, {WriteStep::Unit16, {0xDE00}}, {WriteStep::Unit32, {0x10FFFF}},
+      {WriteStep::Unit16, {0xE9}}},
+     true},
+    {"waiting high surrogates replaced",
+     {{WriteStep::Block16, {0x41, 0xDBFF}}, {WriteStep::Block32, {0x42}}, {WriteStep::Unit16, {0xD800}},
+      {WriteStep::Flush}, {WriteStep::Block16, {0xD800}}, {WriteStep::Block16, {0x43, 0x44}}},
+     false},
+    {"blocks beyond the buffer", {{WriteStep::Block16, beyondTheBuffer()}, {WriteStep::Block16, {0x62}}}, true},
+};
+
+// Every place in a short output; near the start, the end and each inner
+// write's end in a long one.
+std::set<std::size_t> roomsToTry(const FailingOnceOFlow& whole) {
+    const std::size_t size = whole.bytes().size();
+    std::set<std::size_t> rooms;
+    std::vector<std::size_t> around = whole.writeEnds();
+    around.push_back(0);
+    for (const std::size_t place : around)
+        for (std::size_t r = place > 5 ? place - 5 : 0; r <= place + 5 && r <= size; ++r) rooms.insert(r);
+    if (size <= 256)
+        for (std::size_t r = 0; r <= size; ++r) rooms.insert(r);
+    return rooms;
+}
+
+// Byte runs compared without printing long ones whole.
+::testing::AssertionResult sameBytes(const Bytes& got, const Bytes& expected) {
+    if (got == expected) return ::testing::AssertionSuccess();
+    const auto differs = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first;
+    const auto at = static_cast<std::size_t>(differs - got.begin());
+    auto failure = ::testing::AssertionFailure() << "got " << got.size() << " bytes, expected " << expected.size()
+                                                 << "; they differ from byte " << at << ":";
+    for (std::size_t i = at; i < at + 8 && i < std::max(got.size(), expected.size()); ++i) {
+        failure << " [" << i << "] ";
+        if (i < got.size()) failure << unsigned{got[i]};
+        failure << "/";
+        if (i < expected.size()) failure << unsigned{expected[i]};
+    }
+    return failure;
+}
+
+// When the inner flow fails, `done` and the filter's state (the mark due, a
+// waiting high surrogate) count exactly the units whose bytes went through:
+// a caller that makes the call again for the units not counted gets the
+// bytes of an uninterrupted run, except that a character the failure cut
+// through starts again whole after its first bytes.
+TEST(CodecOutputTest, ACallMadeAgainAfterTheInnerFlowFailedWritesTheRest) {
+    for (const RetryScript& script : retryScripts) {
+        for (const Encoding encoding : allEncodings) {
+            for (const ByteOrderMark mark : {ByteOrderMark::Omit, ByteOrderMark::Use}) {
+                for (const OnMalformed mode : {OnMalformed::Replace, OnMalformed::Raise}) {
+                    if (mode == OnMalformed::Raise && !script.wellFormed) continue;
+                    SCOPED_TRACE(script.name + ", " + nameOf(encoding) +
+                                 (mark == ByteOrderMark::Use ? ", mark" : ", no mark") +
+                                 (mode == OnMalformed::Raise ? ", raise mode" : ", replace mode"));
+                    FailingOnceOFlow whole(SIZE_MAX, InnerFailure::NothingWritten);
+                    UtfOFilter wholeFilter(&whole, encoding, mark, mode);
+                    writeRetrying(wholeFilter, script.steps);
+                    for (const std::size_t room : roomsToTry(whole)) {
+                        for (const InnerFailure failure : allInnerFailures) {
+                            SCOPED_TRACE("the inner flow " + nameOf(failure) + " after " + std::to_string(room) +
+                                         " bytes");
+                            FailingOnceOFlow sink(room, failure);
+                            UtfOFilter filter(&sink, encoding, mark, mode);
+                            ASSERT_NO_THROW(writeRetrying(filter, script.steps));
+                            ASSERT_EQ(sink.failed(), room < whole.bytes().size());
+                            const Bytes expected = failure == InnerFailure::NothingWritten
+                                                       ? whole.bytes()
+                                                       : retriedBytes(whole.bytes(), room, encoding);
+                            ASSERT_TRUE(sameBytes(sink.bytes(), expected));
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(CodecOutputTest, BlockWritesAreBlockWritesOfTheInnerFlow) {

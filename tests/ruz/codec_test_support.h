@@ -162,6 +162,136 @@ Bytes encodeInBlocks(const std::vector<T>& units, Encoding encoding, ByteOrderMa
     return bytesOf(sink.units());
 }
 
+// How an inner flow fails when a block write does not fit its room.
+enum class InnerFailure {
+    NothingWritten,  // raises, having taken none of the block
+    PartWay,         // takes what fits, then raises
+    ShortReturn,     // takes what fits and returns with `done` short
+};
+inline constexpr InnerFailure allInnerFailures[] = {InnerFailure::NothingWritten, InnerFailure::PartWay,
+                                                    InnerFailure::ShortReturn};
+
+inline std::string nameOf(InnerFailure failure) {
+    switch (failure) {
+    case InnerFailure::NothingWritten: return "raises with nothing written";
+    case InnerFailure::PartWay: return "raises part-way";
+    default: return "returns short";
+    }
+}
+
+// An 8-bit sink that takes `room` bytes, fails once as told on the block
+// write that does not fit, and then takes everything.
+class FailingOnceOFlow : public OFlow {
+public:
+    FailingOnceOFlow(std::size_t room, InnerFailure failure) : OFlow(Unit8), room_(room), failure_(failure) {}
+
+    void flush() override {}
+    void write8(char u) override {
+        unsigned done = 0;
+        writeBlock8(1, &u, done);
+        if (done != 1) throw IOException(testFlowFile, __LINE__, IOException::WriteFailed);
+    }
+    void writeBlock8(unsigned n, const char* src, unsigned& done) override {
+        done = n;
+        if (!failed_ && bytes_.size() + n > room_) {
+            failed_ = true;
+            done = failure_ == InnerFailure::NothingWritten ? 0 : static_cast<unsigned>(room_ - bytes_.size());
+        }
+        bytes_.insert(bytes_.end(), src, src + done);
+        writeEnds_.push_back(bytes_.size());
+        if (done != n && failure_ != InnerFailure::ShortReturn)
+            throw IOException(testFlowFile, __LINE__, IOException::WriteFailed);
+    }
+
+    const Bytes& bytes() const { return bytes_; }
+    bool failed() const { return failed_; }
+    // Where each block write left the bytes.
+    const std::vector<std::size_t>& writeEnds() const { return writeEnds_; }
+
+private:
+    Bytes bytes_;
+    std::vector<std::size_t> writeEnds_;
+    std::size_t room_;
+    InnerFailure failure_;
+    bool failed_ = false;
+};
+
+// One call on an output filter: a block or a single unit of either width
+// (16-bit units are given as their values), or a flush.
+struct WriteStep {
+    enum Kind { Block16, Block32, Unit16, Unit32, Flush };
+    Kind kind;
+    std::vector<ULong> units = {};
+};
+
+// Makes the call of a step with its units from `at` on; `done` counts the
+// units taken.
+inline void makeStep(UtfOFilter& filter, const WriteStep& step, std::size_t at, unsigned& done) {
+    done = 0;
+    const auto n = static_cast<unsigned>(step.units.size() - at);
+    switch (step.kind) {
+    case WriteStep::Block16: {
+        const Units16 units(step.units.begin() + static_cast<std::ptrdiff_t>(at), step.units.end());
+        filter.writeBlock16(n, units.data(), done);
+        break;
+    }
+    case WriteStep::Block32: filter.writeBlock32(n, step.units.data() + at, done); break;
+    case WriteStep::Unit16:
+        filter.write16(static_cast<unsigned short>(step.units[0]));
+        done = 1;
+        break;
+    case WriteStep::Unit32:
+        filter.write32(step.units[0]);
+        done = 1;
+        break;
+    case WriteStep::Flush: filter.flush(); break;
+    }
+}
+
+// Makes the calls of the steps, as a caller does that meets a failing
+// flow: a call that raises WriteFailed, or returns with `done` short, is
+// made again with the units its `done` did not count. Any other exception,
+// or a second failure of the same step, passes on.
+inline void writeRetrying(UtfOFilter& filter, const std::vector<WriteStep>& steps) {
+    for (const WriteStep& step : steps) {
+        unsigned done = 0;
+        bool raised = false;
+        try {
+            makeStep(filter, step, 0, done);
+        } catch (const IOException& e) {
+            if (e.code != IOException::WriteFailed) throw;
+            raised = true;
+        }
+        if (!raised && done == step.units.size()) continue;
+        unsigned rest = 0;
+        makeStep(filter, step, done, rest);
+        if (done + rest != step.units.size()) throw IOException(testFlowFile, __LINE__, IOException::WriteFailed);
+    }
+}
+
+// Whether a character (or the mark) starts at byte k of encoded text, or k
+// is its end.
+inline bool startsCharacter(const Bytes& bytes, std::size_t k, Encoding encoding) {
+    if (k == bytes.size()) return true;
+    if (encoding == Encoding::Utf8) return (bytes[k] & 0xC0) != 0x80;
+    if (k % 2 != 0) return false;
+    const unsigned unit = encoding == Encoding::Utf16BE ? bytes[k] << 8 | bytes[k + 1] : bytes[k + 1] << 8 | bytes[k];
+    return unit - 0xDC00 >= 0x400;
+}
+
+// What a sink holds after a write whose inner flow stopped after `room`
+// bytes of `whole` and every call was made again for the units it did not
+// take: `whole`, with the first bytes of a character that the stop cut
+// through written once more before the character.
+inline Bytes retriedBytes(const Bytes& whole, std::size_t room, Encoding encoding) {
+    if (room >= whole.size()) return whole;
+    std::size_t cut = room;
+    while (!startsCharacter(whole, cut, encoding)) --cut;
+    Bytes bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(room));
+    bytes.insert(bytes.end(), whole.begin() + static_cast<std::ptrdiff_t>(cut), whole.end());
+    return bytes;
+}
+
 }  // namespace RUZ::flowtest
 
 #endif

@@ -22,6 +22,7 @@ using flowtest::WideUnitTypes;
 constexpr std::int32_t Missing = FmtException::MissingArgument;
 constexpr std::int32_t WrongKind = FmtException::WrongArgumentKind;
 constexpr std::int32_t Unknown = FmtException::UnknownConversion;
+constexpr std::int32_t TooLarge = FmtException::WidthOrPrecisionTooLarge;
 
 // One formatting: a format, its arguments, and the text or the FmtException
 // code it must give.
@@ -131,8 +132,47 @@ TYPED_TEST(FormatterTest, IntegerConversions) {
         raises("%#0-5x", {uintArg(1)}, Unknown),
         // Flags a conversion does not name are ignored.
         gives("%+u|% x|%#d|%#u|%+5o", {uintArg(5), uintArg(5), intArg(5), uintArg(5), uintArg(8)}, "5|5|5|5|   10"),
-        // Widths whose decimal value passes 32 bits wrap: 4294967298 is 2.
-        gives("%4294967298d", {intArg(7)}, " 7"),
+    });
+}
+
+// A width or precision above 2^31 - 1 is refused before anything is
+// padded, whatever 32 bits would make of its digits, in every conversion;
+// the largest one that fits is taken where it costs no padding. Only a
+// directive that is expanded is refused: one cut off by the end of the
+// format still shows nothing.
+TYPED_TEST(FormatterTest, WidthsAndPrecisionsAbove31BitsAreRefused) {
+    expectCases<TypeParam>({
+        raises("%4294967196d|", {intArg(7)}, TooLarge),  // 32 bits make it -100
+        raises("%4294967298d", {intArg(7)}, TooLarge),   // 32 bits make it 2
+        raises("%.4294967295d", {intArg(7)}, TooLarge),  // 32 bits make it -1
+        raises("%.4294967295s", {textArg("ab")}, TooLarge),
+        raises("%99999999999999999999x", {uintArg(7)}, TooLarge),
+        raises("ab%2147483648d", {intArg(7)}, TooLarge),
+        raises("%-2147483648s", {textArg("ab")}, TooLarge),
+        raises("%2147483648c", {intArg('x')}, TooLarge),
+        raises("%2147483648p", {pointerArg(1)}, TooLarge),
+        raises("%2147483648f", {doubleArg(1.5)}, TooLarge),
+        raises("%.2147483648e", {doubleArg(1.5)}, TooLarge),
+        raises("%2147483648n", {counterArg()}, TooLarge),
+        raises("%2147483648%", {}, TooLarge),
+        // A '*' width of -2^31 has no magnitude that fits.
+        raises("%*d", {intArg(INT_MIN), intArg(7)}, TooLarge),
+        raises("%-*s", {intArg(INT_MIN), textArg("ab")}, TooLarge),
+        raises("%*f", {intArg(INT_MIN), doubleArg(1.5)}, TooLarge),
+        raises("%{2}*c", {intArg('x'), intArg(INT_MIN)}, TooLarge),
+        // Refused before the conversion and its argument are looked at,
+        // after the stars took theirs.
+        raises("%2147483648k", {intArg(1)}, TooLarge),
+        raises("%2147483648d", {}, TooLarge),
+        raises("%2147483648.*d", {}, Missing),
+        // The largest that fit, and the cases that stay as they were.
+        gives("%.2147483647s|%.*s|%2147483647%|%-2147483647%", {textArg("ab"), intArg(INT_MAX), textArg("cd")},
+              "ab|cd|%|%"),
+        gives("%*%|%*%|%.*d", {intArg(INT_MAX), intArg(-INT_MAX), intArg(INT_MIN), intArg(7)}, "%|%|7"),
+        gives("%.00000000000000000000003d|%000000000000000000000004d", {intArg(7), intArg(7)}, "007|0007"),
+        gives("ab%2147483648", {}, "ab"),
+        gives("ab%.4294967296", {}, "ab"),
+        gives("ab%*", {intArg(INT_MIN)}, "ab"),
     });
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -184,6 +185,28 @@ TYPED_TEST(TextWriterTest, NoWriteSeesAnEarlierWritesArguments) {
     this->writer.attach(&this->sink);
     EXPECT_TRUE(nextFindsNoSecond());
     EXPECT_EQ(this->written(), this->u("1"));
+}
+
+// A width or precision above 2^31 - 1 is refused as every FmtException is:
+// it leaves the write, nothing is written, and the next write starts with
+// no arguments.
+TYPED_TEST(TextWriterTest, WidthsAndPrecisionsAbove31BitsAreRefused) {
+    using T = typename TestFixture::T;
+    constexpr std::int32_t tooLarge = FmtException::WidthOrPrecisionTooLarge;
+    EXPECT_EQ(this->fmtCode("ab%4294967196d|", 7), tooLarge);
+    EXPECT_EQ(this->fmtCode("%d|%.4294967295d", 1, 7), tooLarge);
+    EXPECT_EQ(this->fmtCode("%2147483648f", 1.5), tooLarge);
+    EXPECT_EQ(this->fmtCode("%*d", INT_MIN, 7), tooLarge);
+    EXPECT_EQ(this->fmtCode("%{2}d|%{1}2147483648d", 7, 8), tooLarge);
+    std::int32_t count = -1;
+    EXPECT_EQ(this->fmtCode("ab%.2147483648n", &count), tooLarge);
+    EXPECT_EQ(count, -1);
+    // A conversion outside the table, wherever it stands, comes first.
+    EXPECT_EQ(this->print("%4294967196d|%q", 7), 0);
+    EXPECT_EQ(this->sink.blockWrites(), 0u);
+    EXPECT_EQ(this->fmtCode("%{2}d", 5), FmtException::MissingArgument);
+    EXPECT_EQ(this->print("%d|%.2147483647s", 5, z<T>("ab").data()), 4);
+    EXPECT_EQ(this->written(), this->u("5|ab"));
 }
 
 // Arguments a caller gave the formatter part before the write come first.
