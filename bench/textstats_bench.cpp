@@ -107,8 +107,11 @@ struct Input {
 };
 
 [[maybe_unused]] const bool registered = [] {
-    for (const Input& input : {Input{"textstats on ordinary text (100 MiB)", ordinaryText, ">=1.0"},
-                               Input{"textstats on random words (100 MiB, 9.8 million distinct)", rvxbench::lineFile, ""}}) {
+    const Input inputs[] = {
+        {"textstats on ordinary text (100 MiB)", ordinaryText, ">=1.0"},
+        {"textstats on random words (100 MiB, 9.8 million distinct)", rvxbench::lineFile, ""},
+    };
+    for (const Input& input : inputs) {
         const std::string caseName = input.caseName;
         const auto file = input.file;
         rvxbench::addOurs(caseName, "textstats FILE",

@@ -407,7 +407,8 @@ public:
         const unsigned char* p = text.data();
         const unsigned char* const end = p + n;
         while (p != end) {
-            const auto* feed = static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const auto left = static_cast<std::size_t>(end - p);
+            const auto* feed = static_cast<const unsigned char*>(std::memchr(p, '\n', left));
             const unsigned char* next = feed ? feed + 1 : end;
             addLine(p, static_cast<std::size_t>(next - p));
             p = next;
@@ -426,8 +427,8 @@ public:
     std::vector<const WordCounts::Entry*> mostFrequent(std::size_t top) { return counts_.mostFrequent(top); }
 
 private:
-    // One line of n bytes, its line feed included when it has one; up to
-    // seven bytes after it are readable.
+    // One line of n bytes, its line feed included when it has one, in a
+    // TextBuffer.
     void addLine(const unsigned char* bytes, std::size_t n) {
         ++lines_;
         ++lineNumber_;

@@ -225,8 +225,9 @@ void expectModel(const ChildRun& run, const std::string& text, std::size_t top) 
 std::string trickyText(std::mt19937& random, std::size_t size) {
     const auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
     const std::vector<std::string> spaces = {" ", " ", " ", "\t", "\n", "\n", "\v", "\f", "\r", "\r\n", "  \n\r"};
-    const std::vector<std::string> odd = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82", "\xF4\x90\x80\x80",
-                                          "\xED\xA0\x80", "\xC0\xAF", std::string(1, '\0'), "\x1A", "\x7F", "\x08"};
+    const std::vector<std::string> odd = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82",
+                                          "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xC0\xAF", "\x1A", "\x7F",
+                                          std::string(1, '\0'), "\x08"};
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{";
     const std::string punctuation = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
     // Words alike in their first eight or sixteen bytes, and as long.
