@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -57,15 +58,18 @@ using RUZ::TextReader;
 
 constexpr unsigned defaultTop = 10;
 
-// What each byte value is to the counters.
+// The text is read and counted in blocks of about this many bytes.
+constexpr std::size_t blockSize = 1 << 16;
+
+// The counters look at eight bytes at once as one 64-bit word whose lowest
+// byte comes first.
+static_assert(std::endian::native == std::endian::little, "the word operations take the first byte as the lowest");
+
+// What each byte value is to the counters, one byte at a time.
 struct ByteClasses {
-    std::array<bool, 256> space{};
     std::array<bool, 256> punctuation{};
-    std::array<char, 256> folded{};
 
     constexpr ByteClasses() {
-        for (int c = 0; c < 256; ++c) folded[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-        for (char c : std::string_view(" \t\n\v\f\r")) space[static_cast<unsigned char>(c)] = true;
         for (char c : std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~")) {
             punctuation[static_cast<unsigned char>(c)] = true;
         }
@@ -74,6 +78,79 @@ struct ByteClasses {
 
 constexpr ByteClasses classes;
 
+// Eight bytes at once. Each test below adds to the low seven bits of every
+// byte, which cannot carry into the next byte, and reads the sum's bit 7.
+constexpr std::uint64_t everyByte(unsigned char b) { return 0x0101010101010101u * b; }
+constexpr std::uint64_t highBits = everyByte(0x80);
+constexpr std::uint64_t lowBits = everyByte(0x7F);
+
+std::uint64_t load8(const unsigned char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Bit 7 set in each byte of w that is white space (space, tab, line feed,
+// vertical tab, form feed, carriage return), every other bit clear.
+std::uint64_t whiteSpaceBits(std::uint64_t w) {
+    const std::uint64_t low = w & lowBits;
+    const std::uint64_t notBlank = (low ^ everyByte(' ')) + lowBits;
+    const std::uint64_t fromTab = low + everyByte(0x80 - '\t');
+    const std::uint64_t pastReturn = low + everyByte(0x80 - '\r' - 1);
+    return (~notBlank | (fromTab & ~pastReturn)) & ~w & highBits;
+}
+
+// The eight bytes of w with the ASCII capital letters in lower case.
+std::uint64_t lowerAscii(std::uint64_t w) {
+    const std::uint64_t low = w & lowBits;
+    const std::uint64_t fromA = low + everyByte(0x80 - 'A');
+    const std::uint64_t pastZ = low + everyByte(0x80 - 'Z' - 1);
+    const std::uint64_t capitals = fromA & ~pastZ & ~w & highBits;
+    return w | capitals >> 2;  // bit 7 moved to bit 5: 'A' + 0x20 is 'a'
+}
+
+// The first n bytes of w, the others 0; n at most 8.
+std::uint64_t firstBytes(std::uint64_t w, std::size_t n) {
+    static constexpr std::uint64_t masks[] = {0,
+                                              0xFF,
+                                              0xFFFF,
+                                              0xFFFFFF,
+                                              0xFFFFFFFF,
+                                              0xFFFFFFFFFF,
+                                              0xFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFFFF};
+    return w & masks[n];
+}
+
+// Bytes read and not yet counted, followed by `slack` more readable bytes:
+// the counters load eight bytes at a time and may look up to fifteen bytes
+// past the end, at bytes they then ignore.
+class TextBuffer {
+public:
+    static constexpr std::size_t slack = 16;
+
+    const unsigned char* data() const { return bytes_.data(); }
+    std::size_t size() const { return size_; }
+
+    // Room for n bytes after the text; `added` then counts those written.
+    char* room(std::size_t n) {
+        if (size_ + n + slack > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), size_ + n + slack));
+        return reinterpret_cast<char*>(bytes_.data() + size_);
+    }
+    void added(std::size_t n) { size_ += n; }
+
+    // Drops the first n bytes of the text.
+    void dropFront(std::size_t n) {
+        std::memmove(bytes_.data(), bytes_.data() + n, size_ - n);
+        size_ -= n;
+    }
+
+private:
+    std::vector<unsigned char> bytes_ = std::vector<unsigned char>(slack);
+    std::size_t size_ = 0;
+};
+
 // The UTF-8 characters among n bytes: well-formed sequences (no overlong
 // forms, no surrogates, nothing above U+10FFFF) count one, every other byte
 // one.
@@ -81,6 +158,12 @@ std::uint64_t countCharacters(const unsigned char* p, std::size_t n) {
     std::uint64_t count = 0;
     std::size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes are eight characters.
+        if (n - i >= 8 && (load8(p + i) & highBits) == 0) {
+            count += 8;
+            i += 8;
+            continue;
+        }
         const unsigned char lead = p[i];
         ++count;
         if (lead < 0x80) {
@@ -114,46 +197,54 @@ std::uint64_t countCharacters(const unsigned char* p, std::size_t n) {
 }
 
 // How often each word occurs. An open-addressing table of a power-of-two
-// number of slots, probed linearly and at most three quarters full, whose
-// slots point into large blocks that hold the words' texts: a lookup costs
-// one hash and usually one slot and one text compared, and a new word no
-// allocation of its own. A general map spends most of such a program's time
-// in its buckets' chains and its division by a prime bucket count.
+// number of slots, probed linearly and at most three quarters full. A word
+// of up to sixteen bytes is kept in its slot, so that nearly every lookup
+// compares a few words of memory and looks nowhere else; a longer word's
+// text lives in large blocks, which spares it an allocation of its own. A
+// general map spends most of such a program's time in its buckets' chains
+// and its division by a prime bucket count.
 class WordCounts {
 public:
     struct Entry {
-        const char* text;
-        std::uint32_t length;
-        std::uint32_t check;  // high bits of the hash, to skip most compares
-        std::uint64_t count;  // 0 for an empty slot
+        // Which member holds the word follows from its length.
+        union {
+            std::uint64_t pieces[2];  // a word of up to inSlot bytes, zeros after it
+            struct {
+                std::uint64_t head;  // the first eight bytes
+                const char* text;
+            } longer;
+        };
+        std::uint32_t length;  // 0 for an empty slot
+        std::uint32_t hash;    // low bits of the hash
+        std::uint64_t count;
 
-        std::string_view word() const { return {text, length}; }
+        std::string_view word() const {
+            return {length <= inSlot ? reinterpret_cast<const char*>(pieces) : longer.text, length};
+        }
     };
 
     WordCounts() : slots_(minimumSlots) {}
 
-    // Adds one occurrence of the word of n bytes (n > 0), each byte
-    // replaced by its entry in `fold`. Words wait in a small batch whose
-    // slots are all fetched from memory before any is counted: in a table
-    // larger than the caches each lookup would otherwise wait for memory on
-    // its own.
-    void add(const unsigned char* word, std::size_t n, const std::array<char, 256>& fold) {
+    // Adds one occurrence of the word of n bytes at `word` (n > 0), its
+    // ASCII letters in lower case. Reads up to fifteen bytes past the word.
+    // Words wait in a small batch whose slots are all fetched from memory
+    // before any is counted: in a table larger than the caches each lookup
+    // would otherwise wait for memory on its own.
+    void add(const unsigned char* word, std::size_t n) {
         if (pendingCount_ == batchSize) flush();
-        const std::size_t offset = batchUsed_;
-        if (n > batchText_.size() - offset) batchText_.resize(std::max(2 * batchText_.size(), offset + n));
-        batchUsed_ += n;
-        char* text = batchText_.data() + offset;
-        for (std::size_t i = 0; i < n; ++i) text[i] = fold[word[i]];
-        const std::uint64_t hash = hashOf(text, n);
-        __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
-        pending_[pendingCount_++] = {offset, n, hash};
+        Pending& pending = pending_[pendingCount_++];
+        pending.length = n;
+        pending.pieces[0] = piece(word, n);
+        pending.pieces[1] = piece(word + 8, n - std::min<std::size_t>(n, 8));
+        std::uint64_t hash = mix(mix(n * factor, pending.pieces[0]), pending.pieces[1]);
+        if (n > inSlot) hash = keepLonger(word, pending, hash);
+        pending.hash = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+        __builtin_prefetch(&slots_[pending.hash & mask_]);
     }
 
     // Counts the words waiting in the batch.
     void flush() {
-        for (std::size_t i = 0; i < pendingCount_; ++i) {
-            count(batchText_.data() + pending_[i].offset, pending_[i].length, pending_[i].hash);
-        }
+        for (std::size_t i = 0; i < pendingCount_; ++i) count(pending_[i]);
         pendingCount_ = 0;
         batchUsed_ = 0;
     }
@@ -170,7 +261,7 @@ public:
         std::vector<const Entry*> entries;
         entries.reserve(size_);
         for (const Entry& slot : slots_)
-            if (slot.count != 0) entries.push_back(&slot);
+            if (slot.length != 0) entries.push_back(&slot);
         const auto before = [](const Entry* a, const Entry* b) {
             return a->count != b->count ? a->count > b->count : a->word() < b->word();
         };
@@ -181,50 +272,84 @@ public:
     }
 
 private:
+    static constexpr std::size_t inSlot = 16;
     static constexpr std::size_t minimumSlots = 1024;
     static constexpr std::size_t blockSize = 1 << 20;
     static constexpr std::size_t batchSize = 16;
+    static constexpr std::uint64_t factor = 0x9E3779B97F4A7C15ull;
 
     struct Pending {
-        std::size_t offset;
+        std::uint64_t pieces[2];  // the first sixteen bytes, as in a slot
         std::size_t length;
-        std::uint64_t hash;
+        std::size_t offset;  // of the whole word in batchText_ when it is longer than inSlot
+        std::uint32_t hash;
     };
 
-    void count(const char* word, std::size_t n, std::uint64_t hash) {
-        const auto check = static_cast<std::uint32_t>(hash >> 32);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+    // The eight bytes at p as the table keeps them: those of the word's
+    // `left` bytes (0 or more) in lower case, 0 after them.
+    static std::uint64_t piece(const unsigned char* p, std::size_t left) {
+        return lowerAscii(firstBytes(load8(p), std::min<std::size_t>(left, 8)));
+    }
+
+    // Keeps the whole of a word longer than inSlot in the batch's text, in
+    // pieces with zeros after it; returns the hash `first` of its first two
+    // pieces continued over the others.
+    std::uint64_t keepLonger(const unsigned char* word, Pending& pending, std::uint64_t first) {
+        const std::size_t n = pending.length;
+        const std::size_t pieces = (n + 7) / 8;
+        if (batchUsed_ + 8 * pieces > batchText_.size()) {
+            batchText_.resize(std::max(2 * batchText_.size(), batchUsed_ + 8 * pieces));
+        }
+        pending.offset = batchUsed_;
+        char* const text = batchText_.data() + batchUsed_;
+        batchUsed_ += 8 * pieces;
+        std::memcpy(text, pending.pieces, 16);
+        std::uint64_t hash = first;
+        for (std::size_t i = 2; i < pieces; ++i) {
+            const std::uint64_t next = piece(word + 8 * i, n - 8 * i);
+            std::memcpy(text + 8 * i, &next, 8);
+            hash = mix(hash, next);
+        }
+        return hash;
+    }
+
+    // One multiply-and-fold step of the hash of a word's pieces.
+    static std::uint64_t mix(std::uint64_t hash, std::uint64_t piece) {
+        hash = (hash ^ piece) * factor;
+        return hash ^ (hash >> 29);
+    }
+
+    bool matches(const Entry& slot, const Pending& word) const {
+        if (slot.length != word.length) return false;
+        if (word.length <= inSlot) return slot.pieces[0] == word.pieces[0] && slot.pieces[1] == word.pieces[1];
+        return slot.longer.head == word.pieces[0] && slot.hash == word.hash &&
+               std::memcmp(slot.longer.text, batchText_.data() + word.offset, word.length) == 0;
+    }
+
+    void count(const Pending& word) {
+        for (std::size_t i = word.hash & mask_;; i = (i + 1) & mask_) {
             Entry& slot = slots_[i];
-            if (slot.count == 0) {
-                slot = {store(word, n), static_cast<std::uint32_t>(n), check, 1};
-                if (++size_ * 4 > slots_.size() * 3) grow();
-                return;
-            }
-            if (slot.check == check && slot.length == n && std::memcmp(slot.text, word, n) == 0) {
+            if (matches(slot, word)) {
                 ++slot.count;
                 return;
             }
+            if (slot.length == 0) {
+                if (word.length <= inSlot) {
+                    slot.pieces[0] = word.pieces[0];
+                    slot.pieces[1] = word.pieces[1];
+                } else {
+                    slot.longer = {word.pieces[0], store(batchText_.data() + word.offset, word.length)};
+                }
+                slot.length = static_cast<std::uint32_t>(word.length);
+                slot.hash = word.hash;
+                slot.count = 1;
+                if (++size_ * 4 > slots_.size() * 3) grow();
+                return;
+            }
         }
     }
 
-    // Eight bytes at a time through a multiply-and-fold mix.
-    static std::uint64_t hashOf(const char* p, std::size_t n) {
-        constexpr std::uint64_t factor = 0x9E3779B97F4A7C15ull;
-        std::uint64_t h = n * factor;
-        for (; n >= 8; p += 8, n -= 8) {
-            std::uint64_t chunk;
-            std::memcpy(&chunk, p, 8);
-            h = (h ^ chunk) * factor;
-            h ^= h >> 29;
-        }
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, p, n);
-        h = (h ^ tail) * factor;
-        return h ^ (h >> 32);
-    }
-
-    // A lasting copy of a new word's text; a word longer than a block gets
+    // A lasting copy of a long word's text; a word longer than a block gets
     // a block of its own size.
     const char* store(const char* word, std::size_t n) {
         if (n > room_) {
@@ -242,20 +367,22 @@ private:
     void grow() {
         std::vector<Entry> old(slots_.size() * 2);
         old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
+        mask_ = slots_.size() - 1;
         for (const Entry& entry : old) {
-            if (entry.count == 0) continue;
-            std::size_t i = static_cast<std::size_t>(hashOf(entry.text, entry.length)) & mask;
-            while (slots_[i].count != 0) i = (i + 1) & mask;
+            if (entry.length == 0) continue;
+            std::size_t i = entry.hash & mask_;
+            while (slots_[i].length != 0) i = (i + 1) & mask_;
             slots_[i] = entry;
         }
     }
 
     std::vector<Entry> slots_;
+    std::size_t mask_ = minimumSlots - 1;
     std::size_t size_ = 0;
     std::array<Pending, batchSize> pending_;
     std::size_t pendingCount_ = 0;
-    // The batch's words, one after the other; grown, never shrunk.
+    // The batch's words longer than inSlot, one after the other; grown,
+    // never shrunk.
     std::vector<char> batchText_ = std::vector<char>(1024);
     std::size_t batchUsed_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_;
@@ -274,10 +401,35 @@ public:
         lineNumber_ = 0;
     }
 
-    // One line as the reader hands it out, its line feed included when it
-    // has one.
-    void addLine(const char* text, std::size_t n) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    // The first n bytes of the text: whole lines, each with its line feed
+    // but the last line of an input.
+    void addLines(const TextBuffer& text, std::size_t n) {
+        const unsigned char* p = text.data();
+        const unsigned char* const end = p + n;
+        while (p != end) {
+            const auto left = static_cast<std::size_t>(end - p);
+            const auto* feed = static_cast<const unsigned char*>(std::memchr(p, '\n', left));
+            const unsigned char* next = feed ? feed + 1 : end;
+            addLine(p, static_cast<std::size_t>(next - p));
+            p = next;
+        }
+    }
+
+    std::uint64_t lines() const { return lines_; }
+    std::uint64_t words() const { return words_; }
+    std::uint64_t characters() const { return characters_; }
+    std::uint64_t bytes() const { return bytes_; }
+    std::uint64_t longest() const { return longest_; }
+    // 0 before the first line.
+    std::uint64_t longestLine() const { return longestLine_; }
+    const std::string& longestInput() const { return longestInput_; }
+    std::size_t distinctWords() { return counts_.size(); }
+    std::vector<const WordCounts::Entry*> mostFrequent(std::size_t top) { return counts_.mostFrequent(top); }
+
+private:
+    // One line of n bytes, its line feed included when it has one, in a
+    // TextBuffer.
+    void addLine(const unsigned char* bytes, std::size_t n) {
         ++lines_;
         ++lineNumber_;
         bytes_ += n;
@@ -293,37 +445,38 @@ public:
             longestLine_ = lineNumber_;
             longestInput_ = inputName_;
         }
-        addWords(bytes, content);
+        addWords(bytes, bytes + content);
     }
 
-    std::uint64_t lines() const { return lines_; }
-    std::uint64_t words() const { return words_; }
-    std::uint64_t characters() const { return characters_; }
-    std::uint64_t bytes() const { return bytes_; }
-    std::uint64_t longest() const { return longest_; }
-    // 0 before the first line.
-    std::uint64_t longestLine() const { return longestLine_; }
-    const std::string& longestInput() const { return longestInput_; }
-    std::size_t distinctWords() { return counts_.size(); }
-    std::vector<const WordCounts::Entry*> mostFrequent(std::size_t top) { return counts_.mostFrequent(top); }
-
-private:
-    void addWords(const unsigned char* p, std::size_t n) {
-        std::size_t i = 0;
-        for (;;) {
-            while (i < n && classes.space[p[i]]) ++i;
-            if (i == n) return;
-            const std::size_t start = i;
-            while (i < n && !classes.space[p[i]]) ++i;
-            ++words_;
-            countWord(p + start, i - start);
+    // Counts the words from p to end. Eight bytes at a time: a word starts
+    // or ends wherever a byte differs in being white space from the byte
+    // before it, and the bytes past `end` count as white space.
+    void addWords(const unsigned char* p, const unsigned char* const end) {
+        const unsigned char* wordStart = nullptr;  // of a word whose end is still to come
+        std::uint64_t whiteBefore = 0x80;           // bit 7 set: the byte before p is white space
+        for (; p < end; p += 8) {
+            std::uint64_t white = whiteSpaceBits(load8(p));
+            if (end - p < 8) white |= highBits << (8 * (end - p));
+            std::uint64_t changes = white ^ (white << 8 | whiteBefore);
+            whiteBefore = white >> 56;
+            for (; changes != 0; changes &= changes - 1) {
+                const unsigned char* const at = p + std::countr_zero(changes) / 8;
+                if (!wordStart) {
+                    wordStart = at;
+                } else {
+                    countWord(wordStart, static_cast<std::size_t>(at - wordStart));
+                    wordStart = nullptr;
+                }
+            }
         }
+        if (wordStart) countWord(wordStart, static_cast<std::size_t>(end - wordStart));
     }
 
     void countWord(const unsigned char* p, std::size_t n) {
+        ++words_;
         while (n > 0 && classes.punctuation[p[0]]) ++p, --n;
         while (n > 0 && classes.punctuation[p[n - 1]]) --n;
-        if (n != 0) counts_.add(p, n, classes.folded);
+        if (n != 0) counts_.add(p, n);
     }
 
     std::uint64_t lines_ = 0;
@@ -397,30 +550,57 @@ void printReport(TextStats& stats, std::size_t top, bool severalInputs) {
         out.printf("%*s  %*s  %6s  ", rankWidth, Decimal(i + 1).text(), countWidth, Decimal(words[i]->count).text(),
                    percent(words[i]->count, stats.words()).c_str());
         // Written by its length: a word may hold a 0 byte.
-        out.write(words[i]->text, words[i]->length);
+        const std::string_view word = words[i]->word();
+        out.write(word.data(), static_cast<unsigned>(word.size()));
         out.write("\n");
     }
 }
 
-// Reads every line of one input into the counts.
-void readLines(TextReader<char>& reader, TextStats& stats) {
-    while (const auto line = reader.getLine()) stats.addLine(line->data(), line->length());
+// Reads one input in blocks and counts the whole lines in each; what
+// follows the last line feed is the input's last line. `readBlock(n, dest,
+// got)` reads as a flow's block read does, raising EndOfFlow at the end
+// with `got` counting the bytes it stored.
+template <class ReadBlock>
+void readBytes(ReadBlock readBlock, TextStats& stats) {
+    TextBuffer text;
+    for (bool atEnd = false; !atEnd;) {
+        // The bytes waiting from the last block are a line begun there.
+        const std::size_t waiting = text.size();
+        unsigned got = 0;
+        try {
+            readBlock(static_cast<unsigned>(blockSize), text.room(blockSize), got);
+        } catch (const IOException& e) {
+            if (e.code != IOException::EndOfFlow) throw;
+            atEnd = true;
+        }
+        text.added(got);
+        std::size_t whole = text.size();
+        if (!atEnd) {
+            while (whole > waiting && text.data()[whole - 1] != '\n') --whole;
+            if (whole == waiting) continue;  // no line ended yet
+        }
+        stats.addLines(text, whole);
+        text.dropFront(whole);
+    }
 }
 
 // Appends the UTF-8 form of n code points, all of them Unicode scalar
 // values as the decoder hands them out.
-void appendUtf8(const RUZ::ULong* points, unsigned n, std::string& bytes) {
+void appendUtf8(const RUZ::ULong* points, unsigned n, TextBuffer& text) {
+    char* const start = text.room(4 * std::size_t{n});
+    char* out = start;
     for (unsigned i = 0; i < n; ++i) {
         const RUZ::ULong c = points[i];
         if (c < 0x80) {
-            bytes += static_cast<char>(c);
+            *out++ = static_cast<char>(c);
             continue;
         }
         constexpr unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
         const int continuations = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-        bytes += static_cast<char>(leads[continuations] | (c >> (6 * continuations)));
-        for (int k = continuations - 1; k >= 0; --k) bytes += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+        *out++ = static_cast<char>(leads[continuations] | (c >> (6 * continuations)));
+        for (int k = continuations - 1; k >= 0; --k) *out++ = static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
     }
+    text.added(static_cast<std::size_t>(out - start));
 }
 
 // Reads every line of UTF-16 text, decoded into code points by the codec's
@@ -430,12 +610,15 @@ void appendUtf8(const RUZ::ULong* points, unsigned n, std::string& bytes) {
 void readUtf16Lines(RUZ::IFlow& bytes, TextStats& stats) {
     RUZ::UtfIFilter decoder(&bytes, RUZ::Encoding::Utf16LE);
     TextReader<RUZ::ULong> reader(&decoder);
-    std::string line;
+    TextBuffer text;
     while (const auto points = reader.getLine()) {
-        line.clear();
-        appendUtf8(points->data(), points->length(), line);
-        stats.addLine(line.data(), line.size());
+        appendUtf8(points->data(), points->length(), text);
+        if (text.size() >= blockSize) {
+            stats.addLines(text, text.size());
+            text.dropFront(text.size());
+        }
     }
+    stats.addLines(text, text.size());
 }
 
 // Tells standard error why the program stops. If even that fails there is
@@ -466,10 +649,12 @@ bool readInput(const char* name, bool utf16, TextStats& stats) {
         if (utf16) {
             readUtf16Lines(standard ? static_cast<RUZ::IFlow&>(*RUZ::stdinFlow) : file, stats);
         } else if (standard) {
-            readLines(*RUZ::stdinReader8, stats);
+            // Through the standard-flows module's reader, which may hold
+            // bytes it has read ahead.
+            readBytes([](unsigned n, char* dest, unsigned& got) { RUZ::stdinReader8->readUnits(n, dest, got); }, stats);
         } else {
-            TextReader<char> reader(&file);
-            readLines(reader, stats);
+            // Straight from the file: a reader would copy each block once more.
+            readBytes([&file](unsigned n, char* dest, unsigned& got) { file.readBlock8(n, dest, got); }, stats);
         }
         return true;
     } catch (const IOException& e) {
