@@ -341,6 +341,15 @@ void appendRuntimeFloating(FormatBuffer<T>& out, const Directive& d, char conver
 // floating-point differential test compares these with snprintf.
 constexpr std::int32_t largestOwnPrecision = 40;
 
+// The Windows runtime leaves out the padding of some "g" fields that show a
+// whole number ("%10g" of 100000 gives "100000", "%12.8g" of 1000000
+// "1000000"); such padded fields stay the runtime's there.
+#if defined(_WIN32)
+constexpr bool runtimeMayDropWholeNumberPadding = true;
+#else
+constexpr bool runtimeMayDropWholeNumberPadding = false;
+#endif
+
 bool runtimeAsByDefault() {
     if (std::fegetround() != FE_TONEAREST) return false;
 #if defined(__GLIBC__)
@@ -505,6 +514,11 @@ void appendFloating(FormatBuffer<T>& out, const Directive& d, char conversion, c
     const unsigned signLength = sign != '\0' ? 1 : 0;
     const std::uint64_t textLength = std::uint64_t{signLength} + length;
     const std::uint64_t pad = d.width > textLength ? d.width - textLength : 0;
+    if (runtimeMayDropWholeNumberPadding && pad != 0 && (conversion == 'g' || conversion == 'G') &&
+        std::find_if(static_cast<const char*>(body), bodyEnd, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == bodyEnd) {
+        appendRuntimeFloating(out, d, conversion, value);
+        return;
+    }
 
     T* p = out.room(pad + textLength);
     if (!d.leftAlign && !d.zeroPad) p = fill(p, T(' '), pad);

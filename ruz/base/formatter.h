@@ -275,7 +275,10 @@ private:
 // Expands a format text with directives in the manner of printf, from a
 // numbered list of arguments (numbered from 1 in the order they were added),
 // into a new string. Integer, character, string, pointer and count
-// directives are rendered here; floating-point ones by the C runtime.
+// directives are rendered here. Floating-point ones give exactly the C
+// runtime's snprintf text: they are rendered here where that is proven (a
+// finite value, a precision up to 40, the runtime rounding to nearest with
+// '.' as its decimal point), else by the runtime.
 template <CodeUnit T>
 class Formatter : public Object {
 public:
