@@ -225,17 +225,25 @@ void fmtManyArguments(benchmark::State& state) {
 [[maybe_unused]] const int registered = [] {
     const std::string toFile = "formatted line into a file";
     rvxbench::addOurs(toFile, "TextWriter<char>::printf", writerPrintf<char>);
-    rvxbench::addOurs(toFile, "TextWriter<unsigned short>::printf", writerPrintf<unsigned short>);
-    rvxbench::addOurs(toFile, "TextWriter<ULong>::printf", writerPrintf<RUZ::ULong>);
     rvxbench::addPeer(toFile, "fprintf", cFprintf, ">=1.5");
     rvxbench::addPeer(toFile, "snprintf+fwrite", cSnprintfFwrite);
     rvxbench::addPeer(toFile, "fmt::print", fmtPrint);
 
+    // The same line in wider units: two and four bytes a unit into the
+    // file, beside the 8-bit line of fprintf.
+    const std::string wideToFile = "formatted 16- and 32-bit line into a file";
+    rvxbench::addOurs(wideToFile, "TextWriter<unsigned short>::printf", writerPrintf<unsigned short>);
+    rvxbench::addOurs(wideToFile, "TextWriter<ULong>::printf", writerPrintf<RUZ::ULong>);
+    rvxbench::addPeer(wideToFile, "fprintf", cFprintf);
+
     const std::string toString = "formatted line into memory";
     rvxbench::addOurs(toString, "Formatter<char>::format", formatterAlone<char>);
-    rvxbench::addOurs(toString, "Formatter<unsigned short>::format", formatterAlone<unsigned short>);
-    rvxbench::addOurs(toString, "Formatter<ULong>::format", formatterAlone<RUZ::ULong>);
     rvxbench::addPeer(toString, "snprintf", cSnprintf, ">=1.0");
+
+    const std::string wideToString = "formatted 16- and 32-bit line into memory";
+    rvxbench::addOurs(wideToString, "Formatter<unsigned short>::format", formatterAlone<unsigned short>);
+    rvxbench::addOurs(wideToString, "Formatter<ULong>::format", formatterAlone<RUZ::ULong>);
+    rvxbench::addPeer(wideToString, "snprintf", cSnprintf);
 
     // The figures count arguments.
     const std::string many = "format with 10,000 arguments";
