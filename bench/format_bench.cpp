@@ -1,8 +1,9 @@
 // Formatted output: one line of an integer, a text and a fixed-point double
-// per call, as a program writes its log or report. TextWriter<char>::printf
-// into a FileOFlow beside fprintf, snprintf + fwrite and fmt::print into a
-// runtime stream; and the formatter alone, expanding the line into a new
-// string, beside snprintf into a buffer. Every file contender writes a file
+// per call, as a program writes its log or report. TextWriter::printf into a
+// FileOFlow, in all three unit widths, beside fprintf, snprintf + fwrite and
+// fmt::print into a runtime stream; and the formatter alone, expanding the
+// line into a new string in all three widths, beside snprintf into a buffer.
+// The wide rows write the same line in 16- and 32-bit units. Every file contender writes a file
 // of its own and starts over at its start every 100 MiB. Last, one format
 // with 10,000 arguments, where looking up an argument by its number must not
 // cost more as the arguments grow, beside fmt formatting the same text from
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/compare.h"
 #include "bench/line_file.h"
@@ -68,17 +70,30 @@ FilePtr openOutput(benchmark::State& state, const char* name) {
     return file;
 }
 
+// The units of an 8-bit text in the unit width T, with the ending 0.
+template <RUZ::CodeUnit T>
+std::vector<T> widened(const char* text) {
+    std::vector<T> units;
+    for (; *text != '\0'; ++text) units.push_back(static_cast<T>(*text));
+    units.push_back(T(0));
+    return units;
+}
+
+template <RUZ::CodeUnit T>
 void writerPrintf(benchmark::State& state) {
     RUZ::FileOFlow flow;
-    if (!flow.open(rvxbench::outputFile("TextWriter.out").c_str())) {
+    const std::string name = "TextWriter" + std::to_string(8 * sizeof(T)) + ".out";
+    if (!flow.open(rvxbench::outputFile(name).c_str())) {
         state.SkipWithError("cannot create the output file");
         return;
     }
-    RUZ::TextWriter<char> writer(&flow);
+    RUZ::TextWriter<T> writer(&flow);
+    const std::vector<T> format = widened<T>(kFormat);
+    const std::vector<T> text = widened<T>(kName);
     Lines lines([&flow] { flow.rewind(); });
     std::int64_t i = 0;
     for (auto _ : state) {
-        lines.wrote(writer.printf(kFormat, number(i), kName, amount(i)));
+        lines.wrote(writer.printf(format.data(), number(i), text.data(), amount(i)) * std::int64_t{sizeof(T)});
         ++i;
     }
     lines.report(state);
@@ -132,19 +147,22 @@ void fmtPrint(benchmark::State& state) {
     lines.report(state);
 }
 
+template <RUZ::CodeUnit T>
 void formatterAlone(benchmark::State& state) {
-    RUZ::Formatter<char> formatter;
-    const RUZ::String<char> format(kFormat);
+    RUZ::Formatter<T> formatter;
+    const std::vector<T> units = widened<T>(kFormat);
+    const RUZ::String<T> format(units.data());
+    const std::vector<T> text = widened<T>(kName);
     std::int64_t i = 0;
     std::int64_t bytes = 0;
     for (auto _ : state) {
         formatter.setFormat(format);
-        formatter.addArg(RUZ::FmtArg<char>(number(i)));
-        formatter.addArg(RUZ::FmtArg<char>(kName));
-        formatter.addArg(RUZ::FmtArg<char>(amount(i)));
-        const auto text = formatter.format(true);
-        bytes += text->length();
-        benchmark::DoNotOptimize(text->data());
+        formatter.addArg(RUZ::FmtArg<T>(number(i)));
+        formatter.addArg(RUZ::FmtArg<T>(static_cast<const T*>(text.data())));
+        formatter.addArg(RUZ::FmtArg<T>(amount(i)));
+        const auto line = formatter.format(true);
+        bytes += line->length() * std::int64_t{sizeof(T)};
+        benchmark::DoNotOptimize(line->data());
         ++i;
     }
     state.SetItemsProcessed(i);
@@ -206,14 +224,26 @@ void fmtManyArguments(benchmark::State& state) {
 
 [[maybe_unused]] const int registered = [] {
     const std::string toFile = "formatted line into a file";
-    rvxbench::addOurs(toFile, "TextWriter<char>::printf", writerPrintf);
-    rvxbench::addPeer(toFile, "fprintf", cFprintf, ">=1.0");
+    rvxbench::addOurs(toFile, "TextWriter<char>::printf", writerPrintf<char>);
+    rvxbench::addPeer(toFile, "fprintf", cFprintf, ">=1.5");
     rvxbench::addPeer(toFile, "snprintf+fwrite", cSnprintfFwrite);
     rvxbench::addPeer(toFile, "fmt::print", fmtPrint);
 
+    // The same line in wider units: two and four bytes a unit into the
+    // file, beside the 8-bit line of fprintf.
+    const std::string wideToFile = "formatted 16- and 32-bit line into a file";
+    rvxbench::addOurs(wideToFile, "TextWriter<unsigned short>::printf", writerPrintf<unsigned short>);
+    rvxbench::addOurs(wideToFile, "TextWriter<ULong>::printf", writerPrintf<RUZ::ULong>);
+    rvxbench::addPeer(wideToFile, "fprintf", cFprintf);
+
     const std::string toString = "formatted line into memory";
-    rvxbench::addOurs(toString, "Formatter<char>::format", formatterAlone);
-    rvxbench::addPeer(toString, "snprintf", cSnprintf);
+    rvxbench::addOurs(toString, "Formatter<char>::format", formatterAlone<char>);
+    rvxbench::addPeer(toString, "snprintf", cSnprintf, ">=1.0");
+
+    const std::string wideToString = "formatted 16- and 32-bit line into memory";
+    rvxbench::addOurs(wideToString, "Formatter<unsigned short>::format", formatterAlone<unsigned short>);
+    rvxbench::addOurs(wideToString, "Formatter<ULong>::format", formatterAlone<RUZ::ULong>);
+    rvxbench::addPeer(wideToString, "snprintf", cSnprintf);
 
     // The figures count arguments.
     const std::string many = "format with 10,000 arguments";

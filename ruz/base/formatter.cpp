@@ -1,11 +1,20 @@
 #include "ruz/base/formatter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfenv>
+#include <charconv>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#if defined(__GLIBC__)
+#include <langinfo.h>
+#endif
 
 namespace RUZ {
 
@@ -274,15 +283,10 @@ int runtimeFloating(char* dest, std::size_t size, const char* cFormat, [[maybe_u
     return std::snprintf(dest, size, cFormat, value);
 }
 
-// "f", "e", "E", "g", "G" through the C runtime, which does all sign, fill
-// and exponent work. The result is produced whole however long it is.
+// The C runtime's text of a floating-point conversion, widened into the
+// result. The result is produced whole however long it is.
 template <CodeUnit T>
-void appendFloating(FormatBuffer<T>& out, const Directive& d, char conversion, const FmtArg<T>& arg) {
-    double value;
-    if (arg.kind == FmtArg<T>::Double) value = arg.value.float64;
-    else if (arg.kind == FmtArg<T>::Float) value = arg.value.float32;
-    else raiseKind();
-
+void appendRuntimeFloating(FormatBuffer<T>& out, const Directive& d, char conversion, double value) {
     // At most '%', five flags, two numbers of ten digits, '.', the letter
     // and the terminator.
     char cFormat[32];
@@ -327,6 +331,202 @@ void appendFloating(FormatBuffer<T>& out, const Directive& d, char conversion, c
         }
         out.commit(n);
     }
+}
+
+// The floating-point conversions are made here, without the C runtime,
+// where the text is proven the same as the runtime's: finite values,
+// precisions up to this, and every flag except '#' on "g" and "G" (which
+// keeps the zeros that std::to_chars drops); all while the runtime rounds
+// to nearest and its decimal point is '.', as it does by default. The
+// floating-point differential test compares these with snprintf.
+constexpr std::int32_t largestOwnPrecision = 40;
+
+// The Windows runtime leaves out the padding of some "g" fields that show a
+// whole number ("%10g" of 100000 gives "100000", "%12.8g" of 1000000
+// "1000000"); such padded fields stay the runtime's there.
+#if defined(_WIN32)
+constexpr bool runtimeMayDropWholeNumberPadding = true;
+#else
+constexpr bool runtimeMayDropWholeNumberPadding = false;
+#endif
+
+bool runtimeAsByDefault() {
+    if (std::fegetround() != FE_TONEAREST) return false;
+#if defined(__GLIBC__)
+    const char* point = ::nl_langinfo(RADIXCHAR);
+#else
+    const char* point = std::localeconv()->decimal_point;
+#endif
+    return point[0] == '.' && point[1] == '\0';
+}
+
+// An unsigned 128-bit number, for the exact scaling of a double.
+struct Wide {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+Wide multiply(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t half = 0xFFFFFFFFu;
+    const std::uint64_t lowLow = (a & half) * (b & half);
+    const std::uint64_t lowHigh = (a & half) * (b >> 32);
+    const std::uint64_t highLow = (a >> 32) * (b & half);
+    const std::uint64_t highHigh = (a >> 32) * (b >> 32);
+    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & half) + (highLow & half);
+    return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32), (middle << 32) | (lowLow & half)};
+}
+
+// w / 2^n, for n < 128.
+Wide shiftRight(Wide w, unsigned n) {
+    if (n == 0) return w;
+    if (n >= 64) return {0, w.high >> (n - 64)};
+    return {w.high >> n, (w.low >> n) | (w.high << (64 - n))};
+}
+
+// Whether w mod 2^n is not 0, for n < 128.
+bool lowBitsSet(Wide w, unsigned n) {
+    if (n < 64) return (w.low & ((std::uint64_t{1} << n) - 1)) != 0;
+    if (w.low != 0) return true;
+    return n > 64 && (w.high & ((std::uint64_t{1} << (n - 64)) - 1)) != 0;
+}
+
+constexpr std::uint64_t powersOfTen[] = {1u,
+                                         10u,
+                                         100u,
+                                         1000u,
+                                         10000u,
+                                         100000u,
+                                         1000000u,
+                                         10000000u,
+                                         100000000u,
+                                         1000000000u,
+                                         10000000000u,
+                                         100000000000u,
+                                         1000000000000u,
+                                         10000000000000u,
+                                         100000000000000u,
+                                         1000000000000000u,
+                                         10000000000000000u,
+                                         100000000000000000u,
+                                         1000000000000000000u,
+                                         10000000000000000000u};
+
+// "f" of a finite, non-negative value with up to 19 decimals, in integers:
+// the value is mantissa * 2^exponent, so value * 10^precision is exact in
+// 128 bits and rounds to nearest, ties to even, as the runtime rounds. Null
+// where the rounded result does not fit 64 bits; std::to_chars then makes
+// the text.
+char* exactFixed(char* p, double magnitude, unsigned precision) {
+    if (precision >= std::size(powersOfTen)) return nullptr;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> 52);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    const std::uint64_t unit = powersOfTen[precision];
+    std::uint64_t integer;
+    std::uint64_t fraction = 0;
+    if (exponent >= 0) {
+        if (exponent > 11) return nullptr;
+        integer = mantissa << exponent;
+    } else {
+        const auto shift = static_cast<unsigned>(-exponent);
+        std::uint64_t scaled = 0;
+        // mantissa * 10^19 < 2^117: from this shift on, less than half a
+        // unit, which rounds to 0.
+        if (shift < 118) {
+            const Wide exact = multiply(mantissa, unit);
+            // The scaled value with one more bit, the half unit.
+            const Wide halves = shiftRight(exact, shift - 1);
+            if (halves.high > 1) return nullptr;
+            scaled = (halves.high << 63) | (halves.low >> 1);
+            if (scaled == ~std::uint64_t{0}) return nullptr;
+            if ((halves.low & 1) != 0 && (lowBitsSet(exact, shift - 1) || (scaled & 1) != 0)) ++scaled;
+        }
+        integer = scaled / unit;
+        fraction = scaled % unit;
+    }
+    char digits[20];
+    const unsigned n = writeDecimal(integer, digits + sizeof digits);
+    p = std::copy_n(digits + sizeof digits - n, n, p);
+    if (precision != 0) {
+        *p++ = '.';
+        for (char* q = p + precision; q != p; fraction /= 10) *--q = static_cast<char>('0' + fraction % 10);
+        p += precision;
+    }
+    return p;
+}
+
+// The text of a finite, non-negative value under a conversion, without
+// sign or padding, into `body`, which holds the longest "f" text with a
+// point; its end.
+char* floatingBody(char* body, char* bodyEnd, double magnitude, char conversion, std::int32_t precision,
+                   bool alternate) {
+    char* end;
+    switch (conversion) {
+    case 'f':
+        end = exactFixed(body, magnitude, static_cast<unsigned>(precision));
+        if (end == nullptr) end = std::to_chars(body, bodyEnd, magnitude, std::chars_format::fixed, precision).ptr;
+        // "#" keeps the point where no decimal follows it.
+        if (alternate && precision == 0) *end++ = '.';
+        return end;
+    case 'e':
+    case 'E':
+        end = std::to_chars(body, bodyEnd, magnitude, std::chars_format::scientific, precision).ptr;
+        if (alternate && precision == 0) {
+            std::memmove(body + 2, body + 1, static_cast<std::size_t>(end - body - 1));
+            body[1] = '.';
+            ++end;
+        }
+        break;
+    default:  // 'g', 'G'
+        end = std::to_chars(body, bodyEnd, magnitude, std::chars_format::general, precision).ptr;
+        break;
+    }
+    if (conversion == 'E' || conversion == 'G') std::replace(body, end, 'e', 'E');
+    return end;
+}
+
+// "f", "e", "E", "g", "G": made here where that is proven the same as the
+// C runtime's text, else by the runtime.
+template <CodeUnit T>
+void appendFloating(FormatBuffer<T>& out, const Directive& d, char conversion, const FmtArg<T>& arg) {
+    double value;
+    if (arg.kind == FmtArg<T>::Double) value = arg.value.float64;
+    else if (arg.kind == FmtArg<T>::Float) value = arg.value.float32;
+    else raiseKind();
+
+    const std::int32_t precision = d.hasPrecision ? d.precision : 6;
+    if (!std::isfinite(value) || precision > largestOwnPrecision ||
+        (d.alternate && (conversion == 'g' || conversion == 'G')) || !runtimeAsByDefault()) {
+        appendRuntimeFloating(out, d, conversion, value);
+        return;
+    }
+    // The integer digits of DBL_MAX, a point and the decimals.
+    char body[std::numeric_limits<double>::max_exponent10 + 1 + 1 + largestOwnPrecision];
+    const char* const bodyEnd =
+        floatingBody(body, body + sizeof body, std::fabs(value), conversion, precision, d.alternate);
+    const auto length = static_cast<unsigned>(bodyEnd - body);
+    const char sign = std::signbit(value) ? '-' : d.plusSign ? '+' : d.spaceSign ? ' ' : '\0';
+    const unsigned signLength = sign != '\0' ? 1 : 0;
+    const std::uint64_t textLength = std::uint64_t{signLength} + length;
+    const std::uint64_t pad = d.width > textLength ? d.width - textLength : 0;
+    if (runtimeMayDropWholeNumberPadding && pad != 0 && (conversion == 'g' || conversion == 'G') &&
+        std::find_if(static_cast<const char*>(body), bodyEnd, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == bodyEnd) {
+        appendRuntimeFloating(out, d, conversion, value);
+        return;
+    }
+
+    T* p = out.room(pad + textLength);
+    if (!d.leftAlign && !d.zeroPad) p = fill(p, T(' '), pad);
+    if (sign != '\0') *p++ = T(sign);
+    if (!d.leftAlign && d.zeroPad) p = fill(p, T('0'), pad);
+    p = putChars(p, body, length);
+    if (d.leftAlign) fill(p, T(' '), pad);
+    out.commit(static_cast<unsigned>(pad + textLength));
 }
 
 template <CodeUnit T>
@@ -411,7 +611,7 @@ Formatter<T>::~Formatter() {
 template <CodeUnit T>
 std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
     scratch_.clear();
-    expand(formatText_.data(), formatText_.length(), &listedArg, &argIndex_, scratch_);
+    expand(formatText_.data(), formatText_.length(), &listedArg, &argCopies_, scratch_);
     auto out = std::make_unique<String<T>>(scratch_.data(), scratch_.size());
     scratch_.trim(keptScratchUnits);
     if (clear) reset();
@@ -420,28 +620,26 @@ std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
 
 template <CodeUnit T>
 void Formatter<T>::addArg(FmtArg<T> arg) {
-    auto copy = std::make_unique<FmtArg<T>>(arg);
-    argIndex_.push_back(copy.get());
+    FmtArg<T>& copy = argCopies_.emplace_back(arg);
     try {
-        args_.append(copy.get());
+        args_.append(&copy);
     } catch (...) {
-        argIndex_.pop_back();
+        argCopies_.pop_back();
         throw;
     }
-    copy.release();
 }
 
 template <CodeUnit T>
 void Formatter<T>::reset() {
     formatText_.clear();
-    while (FmtArg<T>* arg = args_.removeFirst()) delete arg;
-    argIndex_.clear();
+    args_.clear();
+    argCopies_.clear();
 }
 
 template <CodeUnit T>
-const FmtArg<T>* Formatter<T>::listedArg(const void* index, std::uint32_t number) {
-    const auto& args = *static_cast<const std::vector<const FmtArg<T>*>*>(index);
-    return number >= 1 && number <= args.size() ? args[number - 1] : nullptr;
+const FmtArg<T>* Formatter<T>::listedArg(const void* copies, std::uint32_t number) {
+    const auto& args = *static_cast<const std::deque<FmtArg<T>>*>(copies);
+    return number >= 1 && number <= args.size() ? &args[number - 1] : nullptr;
 }
 
 template <CodeUnit T>

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "ruz/base/exception.h"
 #include "ruz/base/flow.h"
@@ -275,7 +275,10 @@ private:
 // Expands a format text with directives in the manner of printf, from a
 // numbered list of arguments (numbered from 1 in the order they were added),
 // into a new string. Integer, character, string, pointer and count
-// directives are rendered here; floating-point ones by the C runtime.
+// directives are rendered here. Floating-point ones give exactly the C
+// runtime's snprintf text: they are rendered here where that is proven (a
+// finite value, a precision up to 40, the runtime rounding to nearest with
+// '.' as its decimal point), else by the runtime.
 template <CodeUnit T>
 class Formatter : public Object {
 public:
@@ -328,13 +331,15 @@ protected:
     static constexpr unsigned keptScratchUnits = 1u << 16;
 
 private:
-    static const FmtArg<T>* listedArg(const void* index, std::uint32_t number);
+    static const FmtArg<T>* listedArg(const void* copies, std::uint32_t number);
 
     String<T> formatText_;
     LinkList<FmtArg<T>> args_;
-    // The elements of `args_` in their order, so that a directive finds its
-    // argument in one step where the list's `get` walks to it.
-    std::vector<const FmtArg<T>*> argIndex_;
+    // The copies of the arguments that `args_` lists, in their order: a
+    // directive finds its argument here in one step where the list's `get`
+    // walks to it. Emptying it keeps one block of copies, so that formats
+    // with a few arguments allocate none for them after the first.
+    std::deque<FmtArg<T>> argCopies_;
 };
 
 extern template class FormatBuffer<char>;
