@@ -165,59 +165,80 @@ bool readTestReport(HostSlot& slot, std::string& problem) {
     return true;
 }
 
-Result run(JNIEnv* env, const RemoteCall& call) {
-    HostPool* pool = HostPool::get(env);
-    std::string request;
-    if (pool == nullptr || !encodeCall(env, call, request)) {
+// One attempt of a call on a slot of the pool. Answers nothing when the
+// host was found gone before it could read the request.
+std::optional<std::int32_t> runOnHost(HostPool& pool, HostSlot& slot, const RemoteCall& call,
+                                      const std::string& request) {
+    if (!slot.process && !pool.start(slot)) {
+        return host::kResultNotStarted;
+    }
+    std::string frames;
+    if (slot.testHooks != nullptr) {
+        std::size_t length = 0;
+        const char* script = slot.testHooks->script(&length);
+        host::appendFrame(frames, host::Kind::TestScript, std::string_view(script, length));
+    }
+    frames += request;
+    if (!slot.process->requests().writeAll(frames.data(), frames.size())) {
+        pool.discard(slot);
         return std::nullopt;
     }
     const host::Operation& operation = *host::findOperation(call.ordinal);
+    std::int32_t result = 0;
+    std::string problem;
+    bool answered;
+    bool ranOut;
+    {
+        Watchdog::Timer timer(pool.watchdog(), *slot.process, pool.settings().timeLimit);
+        answered = readAnswer(slot, call, operation, timer, result, problem);
+        ranOut = timer.stop();
+    }
+    if (answered && slot.testHooks != nullptr) {
+        answered = readTestReport(slot, problem);
+    }
+    if (!answered || ranOut) {
+        if (!answered && !ranOut && !problem.empty()) {
+            remote::reportProblem("the engine's process answered against the protocol (" + problem +
+                                  "); it was ended");
+        }
+        pool.discard(slot);
+    }
+    if (!answered) {
+        return ranOut ? host::kResultTimedOut : host::kResultHostEnded;
+    }
+    return result;
+}
+
+Result run(JNIEnv* env, const RemoteCall& call) {
+    HostPool* pool = nullptr;
+    std::string request;
+    try {
+        pool = HostPool::get(env);
+        if (pool == nullptr || !encodeCall(env, call, request)) {
+            return std::nullopt;
+        }
+    } catch (const std::bad_alloc&) {
+        throwOutOfMemory(env, "the request to the engine's process");
+        return std::nullopt;
+    }
     // A host found gone when the request is written never saw it; the call
-    // goes to a fresh host once.
-    for (int attempt = 0;; ++attempt) {
+    // goes to a fresh host once. A failure of the bridge's own in the middle
+    // of a call (no memory for a frame, no thread for the time limit) ends
+    // the host as a failure of the host's would: no Java exception may be
+    // raised while text may be pending for the Java stream.
+    for (int attempt = 0; attempt < 2; ++attempt) {
         HostPool::Lease lease(*pool);
-        HostSlot& slot = lease.slot();
-        if (!slot.process && !pool->start(slot)) {
-            return host::kResultNotStarted;
-        }
-        std::string frames;
-        if (slot.testHooks != nullptr) {
-            std::size_t length = 0;
-            const char* script = slot.testHooks->script(&length);
-            host::appendFrame(frames, host::Kind::TestScript, std::string_view(script, length));
-        }
-        frames += request;
-        if (!slot.process->requests().writeAll(frames.data(), frames.size())) {
-            pool->discard(slot);
-            if (attempt == 0) {
-                continue;
+        try {
+            if (const auto result = runOnHost(*pool, lease.slot(), call, request)) {
+                return result;
             }
+        } catch (const std::exception& failure) {
+            remote::reportProblem(std::string("a remote call failed: ") + failure.what());
+            pool->discard(lease.slot());
             return host::kResultHostEnded;
         }
-        std::int32_t result = 0;
-        std::string problem;
-        bool answered;
-        bool ranOut;
-        {
-            Watchdog::Timer timer(pool->watchdog(), *slot.process, pool->settings().timeLimit);
-            answered = readAnswer(slot, call, operation, timer, result, problem);
-            ranOut = timer.stop();
-        }
-        if (answered && slot.testHooks != nullptr) {
-            answered = readTestReport(slot, problem);
-        }
-        if (!answered || ranOut) {
-            if (!answered && !ranOut && !problem.empty()) {
-                remote::reportProblem("the engine's process answered against the protocol (" +
-                                      problem + "); it was ended");
-            }
-            pool->discard(slot);
-        }
-        if (!answered) {
-            return ranOut ? host::kResultTimedOut : host::kResultHostEnded;
-        }
-        return result;
     }
+    return host::kResultHostEnded;
 }
 
 }  // namespace
