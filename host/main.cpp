@@ -88,7 +88,8 @@ void prepareProcess() {
 #else
 
 PipeEnd pipeFromDescriptor(unsigned long long fd, int) {
-    if (fd > 1024 || fcntl(static_cast<int>(fd), F_GETFD) < 0) {
+    // Nothing the engine starts may keep the pipe open.
+    if (fd > 1024 || fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) < 0) {
         usage("a descriptor of --fds is not open");
     }
     return PipeEnd(static_cast<int>(fd));
