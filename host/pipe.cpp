@@ -8,6 +8,7 @@
 #include <ctime>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -17,6 +18,7 @@ PipeEnd& PipeEnd::operator=(PipeEnd&& other) noexcept {
     if (this != &other) {
         close();
         watched_ = other.watched_;
+        watchedPid_ = other.watchedPid_;
         native_ = other.release();
     }
     return *this;
@@ -72,28 +74,38 @@ void PipeEnd::close() {
 
 namespace {
 
+// Whether the process has ended; it stays a zombie for its parent to wait for.
+bool hasEnded(int pid) {
+    siginfo_t state{};
+    return waitid(P_PID, static_cast<id_t>(pid), &state, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           state.si_pid == pid;
+}
+
 // Waits until the pipe has bytes or has ended, or the watched process has
 // ended. Returns false when the process ended and the pipe has nothing.
-bool waitForBytes(int pipe, int process) {
-    pollfd watched[2] = {{pipe, POLLIN, 0}, {process, POLLIN, 0}};
+bool waitForBytes(int pipe, int pid, int pidfd) {
+    constexpr int kLookEveryMilliseconds = 100;
+    pollfd watched[2] = {{pipe, POLLIN, 0}, {pidfd, POLLIN, 0}};
     for (;;) {
-        const int ready = poll(watched, 2, -1);
+        const int ready = poll(watched, pidfd >= 0 ? 2 : 1, pidfd >= 0 ? -1 : kLookEveryMilliseconds);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
         if (ready < 0 || watched[0].revents != 0) {
             return true;  // read() tells what it is
         }
-        // The process has ended: what it wrote before is in the pipe already.
-        pollfd pending{pipe, POLLIN, 0};
-        return poll(&pending, 1, 0) > 0;
+        if (ready > 0 || hasEnded(pid)) {
+            // The process has ended: what it wrote is in the pipe already.
+            pollfd pending{pipe, POLLIN, 0};
+            return poll(&pending, 1, 0) > 0;
+        }
     }
 }
 
 }  // namespace
 
 PipeEnd::Read PipeEnd::readSome(char* buffer, std::size_t capacity, std::size_t& got) {
-    if (watched_ >= 0 && !waitForBytes(native_, watched_)) {
+    if (watchedPid_ >= 0 && !waitForBytes(native_, watchedPid_, watched_)) {
         return Read::End;
     }
     for (;;) {

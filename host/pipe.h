@@ -20,7 +20,8 @@ public:
     PipeEnd() = default;
     explicit PipeEnd(Native native) : native_(native) {}
     ~PipeEnd() { close(); }
-    PipeEnd(PipeEnd&& other) noexcept : native_(other.release()), watched_(other.watched_) {}
+    PipeEnd(PipeEnd&& other) noexcept
+        : native_(other.release()), watched_(other.watched_), watchedPid_(other.watchedPid_) {}
     PipeEnd& operator=(PipeEnd&& other) noexcept;
     PipeEnd(const PipeEnd&) = delete;
     PipeEnd& operator=(const PipeEnd&) = delete;
@@ -31,12 +32,16 @@ public:
     void close();
 
 #ifndef _WIN32
-    // Reads also end, as at the end of the pipe, once the process behind
-    // `processHandle` (a pidfd, not owned) has ended and nothing more is
-    // buffered: other processes may hold a copy of the writing end (wine's
-    // services inherit a wine program's descriptors), so the end of the
-    // pipe alone does not tell that the writer is gone.
-    void watchProcess(int processHandle) { watched_ = processHandle; }
+    // Reads also end, as at the end of the pipe, once the process `pid` has
+    // ended and nothing more is buffered: other processes may hold a copy
+    // of the writing end (wine's services inherit a wine program's
+    // descriptors), so the end of the pipe alone does not tell that the
+    // writer is gone. `pidfd` (not owned) tells at once; without one, where
+    // the kernel has no pidfd_open, the process is looked at every 100 ms.
+    void watchProcess(int pid, int pidfd) {
+        watchedPid_ = pid;
+        watched_ = pidfd;
+    }
 #endif
 
     enum class Read { Some, End, Failed };
@@ -48,6 +53,7 @@ public:
 private:
     Native native_ = kNone;
     int watched_ = -1;
+    int watchedPid_ = -1;
 };
 
 }  // namespace rvx::host

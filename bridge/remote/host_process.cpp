@@ -227,7 +227,7 @@ std::unique_ptr<HostProcess> HostProcess::start(const std::vector<std::string>& 
     }
     host->requests_ = host::PipeEnd(pipes.items[1]);
     host->answers_ = host::PipeEnd(pipes.items[2]);
-    host->answers_.watchProcess(host->pidfd_);
+    host->answers_.watchProcess(pid, host->pidfd_);
     pipes.items[1] = pipes.items[2] = -1;
     return host;
 }
