@@ -165,12 +165,18 @@ bool readTestReport(HostSlot& slot, std::string& problem) {
     return true;
 }
 
-// One attempt of a call on a slot of the pool. Answers nothing when the
-// host was found gone before it could read the request.
-std::optional<std::int32_t> runOnHost(HostPool& pool, HostSlot& slot, const RemoteCall& call,
-                                      const std::string& request) {
+// What one attempt of a call came to: its result, or a host found gone
+// before it could read the request.
+struct Attempt {
+    bool hostWasGone = false;
+    std::int32_t result = 0;
+};
+
+// One attempt of a call on a slot of the pool.
+Attempt runOnHost(HostPool& pool, HostSlot& slot, const RemoteCall& call,
+                  const std::string& request) {
     if (!slot.process && !pool.start(slot)) {
-        return host::kResultNotStarted;
+        return {.result = host::kResultNotStarted};
     }
     std::string frames;
     if (slot.testHooks != nullptr) {
@@ -181,7 +187,7 @@ std::optional<std::int32_t> runOnHost(HostPool& pool, HostSlot& slot, const Remo
     frames += request;
     if (!slot.process->requests().writeAll(frames.data(), frames.size())) {
         pool.discard(slot);
-        return std::nullopt;
+        return {.hostWasGone = true};
     }
     const host::Operation& operation = *host::findOperation(call.ordinal);
     std::int32_t result = 0;
@@ -204,9 +210,9 @@ std::optional<std::int32_t> runOnHost(HostPool& pool, HostSlot& slot, const Remo
         pool.discard(slot);
     }
     if (!answered) {
-        return ranOut ? host::kResultTimedOut : host::kResultHostEnded;
+        return {.result = ranOut ? host::kResultTimedOut : host::kResultHostEnded};
     }
-    return result;
+    return {.result = result};
 }
 
 Result run(JNIEnv* env, const RemoteCall& call) {
@@ -226,11 +232,12 @@ Result run(JNIEnv* env, const RemoteCall& call) {
     // of a call (no memory for a frame, no thread for the time limit) ends
     // the host as a failure of the host's would: no Java exception may be
     // raised while text may be pending for the Java stream.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempts = 0; attempts < 2; ++attempts) {
         HostPool::Lease lease(*pool);
         try {
-            if (const auto result = runOnHost(*pool, lease.slot(), call, request)) {
-                return result;
+            const Attempt attempt = runOnHost(*pool, lease.slot(), call, request);
+            if (!attempt.hostWasGone) {
+                return attempt.result;
             }
         } catch (const std::exception& failure) {
             remote::reportProblem(std::string("a remote call failed: ") + failure.what());
