@@ -228,9 +228,11 @@ public final class RemoteBench {
         int perThread = quick ? 4 : 40;
         List<Double> one = new ArrayList<>();
         List<Double> two = new ArrayList<>();
+        // Fewer rounds than the other cases: each document takes the engine milliseconds.
+        int rounds = quick ? 1 : 7;
         ExecutorService threads = Executors.newFixedThreadPool(2);
         try {
-            for (int round = -warmUps(); round < rounds(); round++) {
+            for (int round = quick ? 0 : -1; round < rounds; round++) {
                 for (int hosts = 1; hosts <= 2; hosts++) {
                     List<Callable<Void>> work = new ArrayList<>();
                     for (int thread = 0; thread < hosts; thread++) {
