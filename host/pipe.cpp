@@ -19,6 +19,7 @@ PipeEnd& PipeEnd::operator=(PipeEnd&& other) noexcept {
         close();
         watched_ = other.watched_;
         watchedPid_ = other.watchedPid_;
+        spin_ = other.spin_;
         native_ = other.release();
     }
     return *this;
@@ -105,6 +106,12 @@ bool waitForBytes(int pipe, int pid, int pidfd) {
 }  // namespace
 
 PipeEnd::Read PipeEnd::readSome(char* buffer, std::size_t capacity, std::size_t& got) {
+    if (spin_.count() > 0) {
+        const auto until = std::chrono::steady_clock::now() + spin_;
+        pollfd ready{native_, POLLIN, 0};
+        while (poll(&ready, 1, 0) == 0 && std::chrono::steady_clock::now() < until) {
+        }
+    }
     if (watchedPid_ >= 0 && !waitForBytes(native_, watchedPid_, watched_)) {
         return Read::End;
     }

@@ -3,6 +3,7 @@
 #ifndef RVX_HOST_PIPE_H
 #define RVX_HOST_PIPE_H
 
+#include <chrono>
 #include <cstddef>
 
 namespace rvx::host {
@@ -21,7 +22,10 @@ public:
     explicit PipeEnd(Native native) : native_(native) {}
     ~PipeEnd() { close(); }
     PipeEnd(PipeEnd&& other) noexcept
-        : native_(other.release()), watched_(other.watched_), watchedPid_(other.watchedPid_) {}
+        : native_(other.release()),
+          watched_(other.watched_),
+          watchedPid_(other.watchedPid_),
+          spin_(other.spin_) {}
     PipeEnd& operator=(PipeEnd&& other) noexcept;
     PipeEnd(const PipeEnd&) = delete;
     PipeEnd& operator=(const PipeEnd&) = delete;
@@ -44,6 +48,12 @@ public:
     }
 #endif
 
+    // A read that finds nothing first looks again and again for this long
+    // before it sleeps in the kernel: waking a sleeping reader on an idle
+    // processor costs tens of microseconds in a virtual machine, more than
+    // a whole round trip of a small call. POSIX only.
+    void spinBeforeSleeping(std::chrono::microseconds time) { spin_ = time; }
+
     enum class Read { Some, End, Failed };
     // Reads what is there, at most `capacity` bytes, waiting for at least one.
     Read readSome(char* buffer, std::size_t capacity, std::size_t& got);
@@ -54,6 +64,7 @@ private:
     Native native_ = kNone;
     int watched_ = -1;
     int watchedPid_ = -1;
+    std::chrono::microseconds spin_{0};
 };
 
 }  // namespace rvx::host

@@ -1,5 +1,6 @@
 #include "host/request_source.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -88,7 +89,11 @@ private:
 // ends the process then.
 class RequestSource::Impl {
 public:
-    explicit Impl(PipeEnd requests) : pipe_(std::move(requests)), receiver_(pipe_, Reader::Host) {}
+    explicit Impl(PipeEnd requests) : pipe_(std::move(requests)), receiver_(pipe_, Reader::Host) {
+        // The next request of a busy caller comes within microseconds, sooner
+        // than a sleeping thread wakes (PipeEnd::spinBeforeSleeping).
+        pipe_.spinBeforeSleeping(std::chrono::microseconds(50));
+    }
 
     void start() {
         const int watched = pipe_.native();

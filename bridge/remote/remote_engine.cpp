@@ -3,6 +3,7 @@
 // bridge's own records, page value and Java stream buffer. A call that the
 // host could not complete returns one of the reserved results.
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -99,14 +100,23 @@ void replay(const RemoteCall& call, const host::Frame& frame, Watchdog::Timer& t
     timer.resume();
 }
 
+// How long the wait for the start of an answer looks at the pipe before it
+// sleeps: a small call's answer comes within microseconds, and waking a
+// sleeping thread can cost more than that (host::PipeEnd). The rest of an
+// answer, such as a stream's text, is waited for asleep.
+constexpr std::chrono::microseconds kAnswerSpin{50};
+
 // Reads the answer of one call up to its Result. Returns false with the
 // reason in `problem` (empty when the host just ended) when the host did not
 // answer as the protocol says.
 bool readAnswer(HostSlot& slot, const RemoteCall& call, const host::Operation& operation,
                 Watchdog::Timer& timer, std::int32_t& result, std::string& problem) {
+    slot.process->answers().spinBeforeSleeping(kAnswerSpin);
     for (;;) {
         host::Frame frame;
-        switch (slot.answers->receive(frame)) {
+        const auto status = slot.answers->receive(frame);
+        slot.process->answers().spinBeforeSleeping(std::chrono::microseconds(0));
+        switch (status) {
         case host::FrameReceiver::Status::Received:
             break;
         case host::FrameReceiver::Status::Ended:
