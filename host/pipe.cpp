@@ -8,6 +8,7 @@
 #include <ctime>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -109,7 +110,9 @@ PipeEnd::Read PipeEnd::readSome(char* buffer, std::size_t capacity, std::size_t&
     if (spin_.count() > 0) {
         const auto until = std::chrono::steady_clock::now() + spin_;
         pollfd ready{native_, POLLIN, 0};
+        // Yielding lets the writer run first when both share one processor.
         while (poll(&ready, 1, 0) == 0 && std::chrono::steady_clock::now() < until) {
+            sched_yield();
         }
     }
     if (watchedPid_ >= 0 && !waitForBytes(native_, watchedPid_, watched_)) {

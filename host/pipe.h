@@ -48,10 +48,12 @@ public:
     }
 #endif
 
-    // A read that finds nothing first looks again and again for this long
-    // before it sleeps in the kernel: waking a sleeping reader on an idle
-    // processor costs tens of microseconds in a virtual machine, more than
-    // a whole round trip of a small call. POSIX only.
+    // A read that finds nothing first looks again and again for this long,
+    // yielding the processor in between, before it sleeps in the kernel:
+    // waking a sleeping reader on an idle processor costs tens of
+    // microseconds in a virtual machine, more than a whole round trip of a
+    // small call, while the yield lets the writer run where both share one
+    // processor. POSIX only.
     void spinBeforeSleeping(std::chrono::microseconds time) { spin_ = time; }
 
     enum class Read { Some, End, Failed };
