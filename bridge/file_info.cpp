@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bridge/engine.h"
+#include "bridge/engine_seam.h"
 #include "bridge/frame.h"
 
 namespace rvx {
@@ -62,16 +63,19 @@ jobject fileInfoCall(JNIEnv* env, jbyteArray in, const FileInfoClasses& classes,
     // Cleared, so that an engine that reports success without filling the
     // record gives empty strings rather than stack contents.
     FileInfoRec record{};
-    std::int32_t result;
+    engine::Result result;
     {
         const NativeBuffer path = copyJavaBytes(env, in, "in");
         if (!path) {
             return nullptr;
         }
-        result = engineCall(path.get(), &record);
+        result = engineCall(env, path.get(), &record);
     }
-    if (result != 0) {
-        throwEngineError(env, classes.exception, result);
+    if (!result) {
+        return nullptr;
+    }
+    if (*result != 0) {
+        throwEngineError(env, classes.exception, *result);
         return nullptr;
     }
     return newFileInfoObject(env, classes.result, record);
@@ -84,12 +88,12 @@ extern "C" {
 
 JNIEXPORT jobject JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getRVXFileInfoV3(JNIEnv* env, jclass,
                                                                            jbyteArray in) {
-    return rvx::fileInfoCall(env, in, rvx::kFileInfoV3, rvxFileInfoV3);
+    return rvx::fileInfoCall(env, in, rvx::kFileInfoV3, rvx::engine::fileInfoV3);
 }
 
 JNIEXPORT jobject JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getRVXFileInfoV4(JNIEnv* env, jclass,
                                                                            jbyteArray in) {
-    return rvx::fileInfoCall(env, in, rvx::kFileInfoV4, rvxFileInfoV4);
+    return rvx::fileInfoCall(env, in, rvx::kFileInfoV4, rvx::engine::fileInfoV4);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "bridge/engine_seam.h"
 #include "bridge/field_caches.h"
 
 namespace rvx {
@@ -104,6 +105,7 @@ bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, job
 using rvx::ByteArgs;
 using rvx::CallArgs;
 using rvx::Generation;
+namespace engine = rvx::engine;
 
 extern "C" {
 
@@ -111,8 +113,9 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getTextV3(JNIEnv* env, jc
                                                                  jbyteArray in, jbyteArray out,
                                                                  jobject info) {
     return rvx::callEngine(env, Generation::V3, ByteArgs{in, &out, nullptr}, info, false,
-                           [](CallArgs& args) {
-                               return rvxTextV3(args.in.get(), args.out.get(), args.v3());
+                           [env](CallArgs& args) {
+                               return engine::textV3(env, args.in.get(), args.out.get(),
+                                                     args.v3());
                            })
         .value_or(0);
 }
@@ -123,7 +126,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPageTextV3(JNIEnv* env
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
         env, Generation::V3, ByteArgs{in, &out, nullptr}, info, false, [&](CallArgs& args) {
-            return rvxPageTextV3(args.in.get(), args.out.get(), args.v3(), &pageValue);
+            return engine::pageTextV3(env, args.in.get(), args.out.get(), args.v3(), &pageValue);
         });
     return result ? rvx::pageCallResult(env, rvx::kExceptionClassV3, *result, page, pageValue) : 0;
 }
@@ -132,9 +135,9 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdTextV3(JNIEnv* env,
                                                                     jbyteArray in, jbyteArray out,
                                                                     jobject info, jbyteArray pwd) {
     return rvx::callEngine(env, Generation::V3, ByteArgs{in, &out, &pwd}, info, false,
-                           [](CallArgs& args) {
-                               return rvxPwdTextV3(args.in.get(), args.out.get(), args.v3(),
-                                                   args.pwd.get());
+                           [env](CallArgs& args) {
+                               return engine::pwdTextV3(env, args.in.get(), args.out.get(),
+                                                        args.v3(), args.pwd.get());
                            })
         .value_or(0);
 }
@@ -144,8 +147,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdPageTextV3(
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
         env, Generation::V3, ByteArgs{in, &out, &pwd}, info, false, [&](CallArgs& args) {
-            return rvxPwdPageTextV3(args.in.get(), args.out.get(), args.v3(), &pageValue,
-                                    args.pwd.get());
+            return engine::pwdPageTextV3(env, args.in.get(), args.out.get(), args.v3(),
+                                         &pageValue, args.pwd.get());
         });
     return result ? rvx::pageCallResult(env, rvx::kExceptionClassV3, *result, page, pageValue) : 0;
 }
@@ -154,9 +157,9 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getTextV4(JNIEnv* env, jc
                                                                  jbyteArray in, jbyteArray out,
                                                                  jobject info) {
     return rvx::callEngine(env, Generation::V4, ByteArgs{in, &out, nullptr}, info, false,
-                           [](CallArgs& args) {
-                               return rvxTextV4(args.in.get(), args.out.get(), args.v4(),
-                                                nullptr);
+                           [env](CallArgs& args) {
+                               return engine::textV4(env, args.in.get(), args.out.get(),
+                                                     args.v4());
                            })
         .value_or(0);
 }
@@ -167,7 +170,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPageTextV4(JNIEnv* env
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
         env, Generation::V4, ByteArgs{in, &out, nullptr}, info, false, [&](CallArgs& args) {
-            return rvxPageTextV4(args.in.get(), args.out.get(), args.v4(), &pageValue, nullptr);
+            return engine::pageTextV4(env, args.in.get(), args.out.get(), args.v4(), &pageValue);
         });
     return result ? rvx::pageCallResult(env, rvx::kExceptionClassV4, *result, page, pageValue) : 0;
 }
@@ -176,9 +179,9 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdTextV4(JNIEnv* env,
                                                                     jbyteArray in, jbyteArray out,
                                                                     jobject info, jbyteArray pwd) {
     return rvx::callEngine(env, Generation::V4, ByteArgs{in, &out, &pwd}, info, false,
-                           [](CallArgs& args) {
-                               return rvxPwdTextV4(args.in.get(), args.out.get(), args.v4(),
-                                                   args.pwd.get(), nullptr);
+                           [env](CallArgs& args) {
+                               return engine::pwdTextV4(env, args.in.get(), args.out.get(),
+                                                        args.v4(), args.pwd.get());
                            })
         .value_or(0);
 }
@@ -188,8 +191,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdPageTextV4(
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
         env, Generation::V4, ByteArgs{in, &out, &pwd}, info, false, [&](CallArgs& args) {
-            return rvxPwdPageTextV4(args.in.get(), args.out.get(), args.v4(), &pageValue,
-                                    args.pwd.get(), nullptr);
+            return engine::pwdPageTextV4(env, args.in.get(), args.out.get(), args.v4(),
+                                         &pageValue, args.pwd.get());
         });
     return result ? rvx::pageCallResult(env, rvx::kExceptionClassV4, *result, page, pageValue) : 0;
 }

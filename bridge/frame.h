@@ -90,9 +90,9 @@ struct ByteArgs {
 bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jobject info,
                  bool forceBigEndian, CallArgs& args);
 
-// Prepares the arguments, hands them to engineCall and frees them. Returns
-// the engine's result, or nothing when the engine was not called because an
-// exception is pending.
+// Prepares the arguments, hands them to engineCall (which calls the seam,
+// engine_seam.h) and frees them. Returns the engine's result, or nothing
+// when the engine was not called because an exception is pending.
 template <typename EngineCall>
 std::optional<std::int32_t> callEngine(JNIEnv* env, Generation generation, const ByteArgs& arrays,
                                        jobject info, bool forceBigEndian, EngineCall&& engineCall) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "bridge/engine.h"
+#include "bridge/engine_seam.h"
 #include "bridge/field_caches.h"
 #include "bridge/frame.h"
 
@@ -132,8 +133,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getTextStreamV4(JNIEnv* e
                                                                        jobject stream,
                                                                        jobject info) {
     return rvx::streamCall(env, in, stream, info,
-                           [](const char* path, std::ostream* out, rvx::TextInfoRecV4* record) {
-                               return rvxTextStreamV4(path, out, record, nullptr);
+                           [env](const char* path, std::ostream* out, rvx::TextInfoRecV4* record) {
+                               return rvx::engine::textStreamV4(env, path, out, record);
                            })
         .value_or(0);
 }
@@ -144,7 +145,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPageTextStreamV4(
     const auto result =
         rvx::streamCall(env, in, stream, info,
                         [&](const char* path, std::ostream* out, rvx::TextInfoRecV4* record) {
-                            return rvxPageTextStreamV4(path, out, record, &pageValue, nullptr);
+                            return rvx::engine::pageTextStreamV4(env, path, out, record,
+                                                                 &pageValue);
                         });
     if (!result) {
         return 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bridge/engine.h"
+#include "bridge/engine_seam.h"
 #include "bridge/field_caches.h"
 #include "bridge/frame.h"
 #include "bridge/modified_utf8.h"
@@ -154,7 +155,7 @@ jint propertyCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jo
     }
     PropertyRec record{};
     const auto result = callEngine(env, generation, arrays, info, true,
-                                   [&](CallArgs& args) { return engineCall(args, &record); });
+                                   [&](CallArgs& args) { return engineCall(env, args, &record); });
     if (!result) {
         return 0;
     }
@@ -169,6 +170,7 @@ using rvx::ByteArgs;
 using rvx::CallArgs;
 using rvx::Generation;
 using rvx::PropertyRec;
+namespace engine = rvx::engine;
 
 extern "C" {
 
@@ -176,8 +178,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getProperty(JNIEnv* env, 
                                                                    jbyteArray in, jobject info,
                                                                    jobject property) {
     return rvx::propertyCall(env, Generation::V3, ByteArgs{in, nullptr, nullptr}, info, property,
-                             [](CallArgs& args, PropertyRec* record) {
-                                 return rvxPropertyV3(args.in.get(), args.v3(), record);
+                             [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
+                                 return engine::propertyV3(env, args.in.get(), args.v3(), record);
                              });
 }
 
@@ -186,9 +188,9 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdProperty(JNIEnv* en
                                                                       jobject property,
                                                                       jbyteArray pwd) {
     return rvx::propertyCall(env, Generation::V3, ByteArgs{in, nullptr, &pwd}, info, property,
-                             [](CallArgs& args, PropertyRec* record) {
-                                 return rvxPwdPropertyV3(args.in.get(), args.v3(), record,
-                                                         args.pwd.get());
+                             [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
+                                 return engine::pwdPropertyV3(env, args.in.get(), args.v3(),
+                                                              record, args.pwd.get());
                              });
 }
 
@@ -196,8 +198,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPropertyV4(JNIEnv* env
                                                                      jbyteArray in, jobject info,
                                                                      jobject property) {
     return rvx::propertyCall(env, Generation::V4, ByteArgs{in, nullptr, nullptr}, info, property,
-                             [](CallArgs& args, PropertyRec* record) {
-                                 return rvxPropertyV4(args.in.get(), args.v4(), record);
+                             [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
+                                 return engine::propertyV4(env, args.in.get(), args.v4(), record);
                              });
 }
 
@@ -207,9 +209,9 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdPropertyV4(JNIEnv* 
                                                                         jobject property,
                                                                         jbyteArray pwd) {
     return rvx::propertyCall(env, Generation::V4, ByteArgs{in, nullptr, &pwd}, info, property,
-                             [](CallArgs& args, PropertyRec* record) {
-                                 return rvxPwdPropertyV4(args.in.get(), args.v4(), record,
-                                                         args.pwd.get());
+                             [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
+                                 return engine::pwdPropertyV4(env, args.in.get(), args.v4(),
+                                                              record, args.pwd.get());
                              });
 }
 

@@ -5,7 +5,13 @@
 #                       the entries' objects under lib/cccbase/, the package
 #                       files under lib/cmake/cccbase/
 #   component rvxjava   the bridge (bin/rvxjava.dll on Windows,
-#                       lib/librvxjava.so elsewhere) and share/java/rvx.jar
+#                       lib/librvxjava.so elsewhere), share/java/rvx.jar,
+#                       and under remote/ the remote flavour of the bridge
+#                       (rvxjava.dll, librvxjava.so) with the engine's host
+#                       beside it (rvxhost.exe, rvxhost); the Linux release
+#                       also holds the 32-bit Windows host,
+#                       remote/win32/rvxhost.exe, for the 32-bit engine
+#                       under wine
 #
 # The engine rvx_txif is the user's: neither its libraries nor the import
 # library the Windows bridge is linked with are installed, and nothing of the
@@ -65,10 +71,20 @@ else()
 endif()
 install(FILES ${RVX_JAR} DESTINATION share/java COMPONENT rvxjava)
 
+# The remote flavour and its host, side by side in remote/, where the bridge
+# looks for the host by default.
+install(PROGRAMS $<TARGET_FILE:rvxjava_remote> $<TARGET_FILE:rvxhost>
+        DESTINATION remote COMPONENT rvxjava)
+set(remote_files rvxjava_remote rvxhost)
+if(NOT WIN32 AND RVX_WIN32_HOST)
+    install(PROGRAMS ${RVX_WIN32_HOST} DESTINATION remote/win32 COMPONENT rvxjava)
+    list(APPEND remote_files rvx_win32_hosts)
+endif()
+
 # Everything the rules above install, for builds that make nothing else
 # (scripts/package).
 add_custom_target(release_files)
-add_dependencies(release_files cccbase ${entries} rvxjava rvx_java_classes)
+add_dependencies(release_files cccbase ${entries} rvxjava rvx_java_classes ${remote_files})
 
 # One archive per target holding both components: rvx-1.0.0-linux-x86_64.tar.gz,
 # rvx-1.0.0-win32.zip, rvx-1.0.0-win64.zip, each unpacking into a folder of

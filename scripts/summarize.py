@@ -6,8 +6,11 @@ Usage: summarize.py SUITE CTEST_JUNIT RESULTS_DIR
 A CTest test whose program left JUnit-style XML in RESULTS_DIR (NAME.xml, or
 any *.xml under NAME/) counts each case of that XML; a test without such a
 file counts as one case. A test that CTest saw fail while its XML shows no
-failure (a crash after the report, a warning check) adds one failure.
-Prints "SUITE: N passed, N failed" and exits 1 when anything failed.
+failure (a crash after the report, a warning check) adds one failure. A
+test that skipped itself (its SKIP_RETURN_CODE) counts neither way and is
+named with the reason it printed on a line starting "SKIPPED: ".
+Prints "SUITE: N passed, N failed" (and the skipped tests) and exits 1 when
+anything failed.
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -35,12 +38,19 @@ def case_counts(xml_files):
 def main():
     suite, ctest_junit, results = sys.argv[1], Path(sys.argv[2]), Path(sys.argv[3])
     passed = failed = 0
+    skipped = []
     if not ctest_junit.exists():
         print(f"{suite}: no test ran")
         print(f"{suite}: 0 passed, 1 failed")
         return 1
     for case in ET.parse(ctest_junit).getroot().iter("testcase"):
         name = case.get("name")
+        if case.get("status") == "notrun" and case.find("skipped") is not None:
+            out = case.findtext("system-out") or ""
+            reasons = [line[len("SKIPPED: "):] for line in out.splitlines()
+                       if line.startswith("SKIPPED: ")]
+            skipped.append(f"{name} ({reasons[0] if reasons else 'no reason given'})")
+            continue
         ok = case.get("status") == "run" and case.find("failure") is None
         files = [results / f"{name}.xml"] if (results / f"{name}.xml").exists() else []
         if (results / name).is_dir():
@@ -53,7 +63,8 @@ def main():
             p, f = (1, 0) if ok else (0, 1)
         passed += p
         failed += f
-    print(f"{suite}: {passed} passed, {failed} failed")
+    skips = f"; skipped: {', '.join(skipped)}" if skipped else ""
+    print(f"{suite}: {passed} passed, {failed} failed{skips}")
     return 1 if failed else 0
 
 

@@ -86,6 +86,14 @@ RVX_SCRIPTED_API std::int32_t scriptedLastRecordWasZero(void);
 RVX_SCRIPTED_API std::int64_t scriptedLastTellp(void);
 RVX_SCRIPTED_API std::int64_t scriptedLastSeekpos(void);
 
+// The whole script and report as bytes (script_codec.h), for a test build of
+// the engine's host, which receives the script of the bridge's caller before
+// each call and sends back the report after it. scriptedLoadScript answers 0
+// when the bytes are not a script, 1 otherwise; scriptedSaveReport answers
+// the report's length and copies it only when it fits into capacity.
+RVX_SCRIPTED_API std::int32_t scriptedLoadScript(const char* bytes, std::int32_t length);
+RVX_SCRIPTED_API std::int32_t scriptedSaveReport(char* buffer, std::int32_t capacity);
+
 }  // extern "C"
 
 #endif

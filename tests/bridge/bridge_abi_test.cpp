@@ -4,6 +4,13 @@
 // function table of our own. This proves the export names, argument sizes,
 // calling convention and engine bindings end to end, and checks behaviour
 // that a real JVM cannot provoke (unfilled caches, failing lookups).
+//
+// Built twice: rvxjava_abi loads the in-process flavour beside the scripted
+// engine; rvxjava_remote_abi (RVX_REMOTE_BRIDGE) loads the remote flavour,
+// whose calls run the scripted engine in rvxhost_scripted (RVX_TEST_HOST).
+// There the script and report live in this program (the scripted engine's
+// store and the bridge's test hooks are linked in), so the same tests
+// script and read the engine alike.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,38 +25,14 @@
 #endif
 
 #include "fake_jvm.h"
+#include "java_world.h"
 
 namespace {
 
 using fakejvm::Class;
 using fakejvm::Jvm;
 using fakejvm::Object;
-
-void* openLibrary(const char* path) {
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(LoadLibraryA(path));
-#else
-    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
-#endif
-}
-
-void* findSymbol(void* library, const std::string& name) {
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
-#else
-    return dlsym(library, name.c_str());
-#endif
-}
-
-// The name under which a JVM of this platform looks a native method up.
-std::string exportName(const std::string& jniName, int argumentBytes) {
-#if defined(_WIN32) && !defined(_WIN64)
-    return "_" + jniName + "@" + std::to_string(argumentBytes);
-#else
-    static_cast<void>(argumentBytes);
-    return jniName;
-#endif
-}
+using namespace bridgetest;
 
 void* bridgeLibrary = nullptr;
 void* engineLibrary = nullptr;
@@ -122,73 +105,6 @@ using PwdPropertyCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jobject, job
 using StreamCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jobject, jobject);
 using PageStreamCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jobject, jobject, jint);
 
-const char* const kPropertyNames[] = {
-    "title",         "author",           "keyword",          "subject",      "comment",
-    "manager",       "company",          "category",         "createdate",   "revision",
-    "lastrevisor",   "revisioncount",    "lastprintdate",    "edittime",     "creator",
-    "producer",      "encryptionflag",   "slides",           "paragraphs",   "bytes",
-    "notes",         "presentation",     "doctype",          "lastsavetime", "owner",
-    "m_abstract",    "account",          "address",          "attachments",  "authorization",
-    "bill_to",       "blind_copy",       "carbon_copy",      "checked_by",   "client",
-    "department",    "descriptive_name", "descriptive_type", "destination",  "disposition",
-    "division",      "document_number",  "editor",           "forward_to",   "group",
-    "language",      "mail_stop",        "matter",           "office",       "project",
-    "publisher",     "purpose",          "received_from",    "recorded_by",  "recorded_date",
-    "reference",     "revision_date",    "revision_notes",   "section",      "security",
-    "source",        "status",           "telephone_number", "typist",       "version_date",
-    "version_notes", "version_number"};
-
-// The Java classes the bridge meets, as the fake JVM knows them.
-struct JavaWorld {
-    Jvm jvm;
-    Class& textInfoV3 = textInfoClass("quorvel/rvx/v3/RVXTextInfo");
-    Class& textInfoV4 = textInfoClass("quorvel/rvx/v4/RVXTextInfoV4");
-    Class& propertyV3 = propertyClass("quorvel/rvx/v3/RVXProperty");
-    Class& propertyV4 = propertyClass("quorvel/rvx/v4/RVXPropertyV4");
-    Class& fileInfoV4 = withMethod("quorvel/rvx/v4/RVXfileInfoV4", "<init>", "([B[B[BII)V");
-    Class& exceptionV3 = withMethod("quorvel/rvx/v3/RVXException", "<init>", "(I)V");
-    Class& exceptionV4 = withMethod("quorvel/rvx/v4/RVXExceptionV4", "<init>", "(I)V");
-    Class& outputStream = withMethod("java/io/OutputStream", "write", "([B)V");
-    Class& plainObject = jvm.defineClass("java/lang/Object");
-
-    Class& textInfoClass(const char* name) {
-        Class& cls = jvm.defineClass(name);
-        cls.fields = {{"GroupName", "[B"}, {"DefLangName", "[B"}, {"bBigEndian", "I"},
-                      {"Option", "J"},     {"Option1", "J"},      {"Size", "J"},
-                      {"Csv_c", "I"}};
-        return cls;
-    }
-    Class& propertyClass(const char* name) {
-        Class& cls = jvm.defineClass(name);
-        for (const char* field : kPropertyNames) {
-            cls.fields[field] = "Ljava/lang/String;";
-        }
-        return cls;
-    }
-    Class& oleErrClass() {
-        Class& cls = jvm.defineClass("quorvel/rvx/v4/RVXOleErr");
-        cls.fields = {{"LevNum", "Ljava/lang/Integer;"},
-                      {"DtctResult", "Ljava/lang/String;"},
-                      {"ErrCode", "Ljava/lang/Long;"}};
-        return cls;
-    }
-    Class& withMethod(const char* name, const char* method, const char* signature) {
-        Class& cls = jvm.defineClass(name);
-        cls.methods[method] = signature;
-        return cls;
-    }
-
-    jobject textInfo(Class& cls, const std::string& group, jlong option) {
-        Object* info = jvm.newObject(cls);
-        info->fields["GroupName"].object = jvm.newByteArray(group);
-        info->fields["Option"].number = option;
-        info->fields["Csv_c"].number = 0x12345;
-        return reinterpret_cast<jobject>(info);
-    }
-    jbyteArray bytes(const std::string& text) { return jvm.newByteArray(text); }
-    jclass classRef(Class& cls) { return reinterpret_cast<jclass>(&cls); }
-};
-
 JavaWorld& world() {
     static JavaWorld instance;
     return instance;
@@ -226,6 +142,31 @@ protected:
     Engine engine;
 };
 
+#ifdef RVX_REMOTE_BRIDGE
+
+// This program itself, whose exports hold the scripted engine's control.
+void* openThisProgram() {
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(GetModuleHandleW(nullptr));
+#else
+    return dlopen(nullptr, RTLD_NOW);
+#endif
+}
+
+// Runs first: it loads the library that the other tests use, and tells the
+// bridge's settings (read at the first call) which host to start.
+TEST(BridgeLoading, TheRemoteFlavourLoadsWithoutAnEngine) {
+    ASSERT_EQ(bridgeLibrary, nullptr);
+    bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
+    ASSERT_NE(bridgeLibrary, nullptr);
+    engineLibrary = openThisProgram();
+    ASSERT_NE(engineLibrary, nullptr);
+    world().jvm.setProperty("quorvel.rvx.host", RVX_TEST_HOST);
+    world().jvm.setProperty("quorvel.rvx.hosts", "2");
+}
+
+#else
+
 // Runs first: it loads the library that the other tests use.
 TEST(BridgeLoading, LoadsOnlyBesideTheEngine) {
     ASSERT_EQ(bridgeLibrary, nullptr);
@@ -235,6 +176,8 @@ TEST(BridgeLoading, LoadsOnlyBesideTheEngine) {
     bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
     ASSERT_NE(bridgeLibrary, nullptr);
 }
+
+#endif
 
 // Runs before any cache is filled.
 TEST_F(BridgeAbi, AnUnfilledCacheRaisesIllegalStateExceptionNamingTheClass) {

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Checks the export and import tables of rvxjava.dll with objdump -p.
+"""Checks the export and import tables of rvxjava.dll or rvxhost.exe with objdump -p.
 
-Usage: check_dll_tables.py --objdump OBJDUMP --dll rvxjava.dll --bits 32|64 --report FILE.xml
+Usage: check_dll_tables.py --objdump OBJDUMP --dll FILE --bits 32|64
+                           [--kind bridge|remote-bridge|host] --report FILE.xml
 
-- exports: exactly the 21 JNI names a Windows JVM looks up; on 32-bit x86
-  decorated as _name@bytes, on x86-64 undecorated;
-- engine imports: rvx_txif.dll bound by ordinal only, ordinals 301-307,
-  401-407, 420 and 421, no name;
+- exports (the two bridges): exactly the 21 JNI names a Windows JVM looks
+  up; on 32-bit x86 decorated as _name@bytes, on x86-64 undecorated;
+- engine imports (the in-process bridge and the host): rvx_txif.dll bound
+  by ordinal only, ordinals 301-307, 401-407, 420 and 421, no name; the
+  remote bridge imports nothing of it;
 - dependencies: nothing beyond system DLLs and rvx_txif.dll.
 Writes one JUnit test case per check and exits non-zero on any failure.
 """
@@ -15,6 +17,7 @@ import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
+from pathlib import Path
 
 NATIVE_METHODS = {
     "Java_quorvel_rvx_v3_RVXnativeV3_getRVXFileInfoV3": 12,
@@ -109,6 +112,10 @@ def check_engine_imports(imports):
     return problems
 
 
+def check_no_engine_import(imports):
+    return [f"imports {dll}" for dll in imports if dll.lower() == ENGINE]
+
+
 def check_dependencies(imports):
     allowed = SYSTEM_DLLS | {ENGINE}
     return [f"depends on {dll}" for dll in imports if dll.lower() not in allowed]
@@ -119,22 +126,27 @@ def main():
     parser.add_argument("--objdump", required=True)
     parser.add_argument("--dll", required=True)
     parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
+    parser.add_argument("--kind", choices=("bridge", "remote-bridge", "host"), default="bridge")
     parser.add_argument("--report", required=True)
     args = parser.parse_args()
 
     dump = subprocess.run([args.objdump, "-p", args.dll], check=True, capture_output=True,
                           text=True).stdout
     exports, imports = parse(dump)
-    checks = {
-        "exports are exactly the JNI names": check_exports(exports, args.bits),
-        "engine imported by ordinal only": check_engine_imports(imports),
-        "only system DLLs and the engine": check_dependencies(imports),
-    }
+    checks = {}
+    if args.kind != "host":
+        checks["exports are exactly the JNI names"] = check_exports(exports, args.bits)
+    if args.kind == "remote-bridge":
+        checks["no import of the engine"] = check_no_engine_import(imports)
+    else:
+        checks["engine imported by ordinal only"] = check_engine_imports(imports)
+    checks["only system DLLs and the engine"] = check_dependencies(imports)
 
-    suite = ET.Element("testsuite", name="rvxjava_dll_tables", tests=str(len(checks)),
+    suite_name = Path(args.report).stem
+    suite = ET.Element("testsuite", name=suite_name, tests=str(len(checks)),
                        failures=str(sum(1 for p in checks.values() if p)))
     for name, problems in checks.items():
-        case = ET.SubElement(suite, "testcase", classname="rvxjava_dll_tables", name=name)
+        case = ET.SubElement(suite, "testcase", classname=suite_name, name=name)
         if problems:
             ET.SubElement(case, "failure", message="; ".join(problems))
         print(("FAIL " if problems else "ok   ") + name)

@@ -236,6 +236,50 @@ jbyteArray JNICALL jniNewByteArray(JNIEnv* env, jsize length) {
     return static_cast<jbyteArray>(jvm.localRef(asObject(array)));
 }
 
+jmethodID JNICALL jniGetStaticMethodID(JNIEnv* env, jclass cls, const char* name,
+                                      const char* signature) {
+    return lookUpMember(env, cls, name, signature, true, "GetStaticMethodID");
+}
+
+// The only static method the bridge calls is System.getProperty(String).
+jobject JNICALL jniCallStaticObjectMethodV(JNIEnv* env, jclass, jmethodID method,
+                                           va_list arguments) {
+    Jvm& jvm = Jvm::of(env);
+    if (!jvm.checkNoPending("CallStaticObjectMethod")) {
+        return nullptr;
+    }
+    const auto key = static_cast<jstring>(va_arg(arguments, jobject));
+    if (asMember(method)->name != "getProperty" || key == nullptr) {
+        jvm.addMisuse("CallStaticObjectMethod of " + asMember(method)->name);
+        return nullptr;
+    }
+    const std::string* value = jvm.property(asObject(key)->bytes);
+    if (value == nullptr) {
+        return nullptr;
+    }
+    Object* string = jvm.newObject(jvm.defineClass("java/lang/String"));
+    string->bytes = *value;
+    return jvm.localRef(string);
+}
+
+jobject JNICALL jniCallStaticObjectMethod(JNIEnv* env, jclass cls, jmethodID method, ...) {
+    va_list arguments;
+    va_start(arguments, method);
+    const jobject result = jniCallStaticObjectMethodV(env, cls, method, arguments);
+    va_end(arguments);
+    return result;
+}
+
+const char* JNICALL jniGetStringUTFChars(JNIEnv* env, jstring text, jboolean* isCopy) {
+    Jvm::of(env).checkNoPending("GetStringUTFChars");
+    if (isCopy != nullptr) {
+        *isCopy = JNI_FALSE;
+    }
+    return asObject(text)->bytes.c_str();
+}
+
+void JNICALL jniReleaseStringUTFChars(JNIEnv*, jstring, const char*) {}
+
 jstring JNICALL jniNewStringUTF(JNIEnv* env, const char* text) {
     Jvm& jvm = Jvm::of(env);
     if (!jvm.checkNoPending("NewStringUTF")) {
@@ -275,6 +319,13 @@ Jvm::Jvm() {
     table_.SetByteArrayRegion = jniSetByteArrayRegion;
     table_.NewByteArray = jniNewByteArray;
     table_.NewStringUTF = jniNewStringUTF;
+    table_.GetStaticMethodID = jniGetStaticMethodID;
+    table_.CallStaticObjectMethod = jniCallStaticObjectMethod;
+    table_.CallStaticObjectMethodV = jniCallStaticObjectMethodV;
+    table_.GetStringUTFChars = jniGetStringUTFChars;
+    table_.ReleaseStringUTFChars = jniReleaseStringUTFChars;
+    defineClass("java/lang/System").methods["getProperty"] =
+        "(Ljava/lang/String;)Ljava/lang/String;";
     for (const char* error :
          {"java/lang/NullPointerException", "java/lang/IllegalArgumentException",
           "java/lang/IllegalStateException", "java/lang/OutOfMemoryError"}) {
@@ -283,6 +334,11 @@ Jvm::Jvm() {
 }
 
 Jvm& Jvm::of(JNIEnv*) { return *current; }
+
+const std::string* Jvm::property(const std::string& name) const {
+    const auto found = properties_.find(name);
+    return found != properties_.end() ? &found->second : nullptr;
+}
 
 Class& Jvm::defineClass(const std::string& name) {
     if (Class* existing = findClass(name.c_str())) {

@@ -64,6 +64,13 @@ public:
 
     // NewByteArray fails with OutOfMemoryError, as when the Java heap is full.
     void failNewByteArray(bool fail) { failNewByteArray_ = fail; }
+
+    // The system properties that java.lang.System.getProperty answers.
+    void setProperty(const std::string& name, const std::string& value) {
+        properties_[name] = value;
+    }
+    void clearProperty(const std::string& name) { properties_.erase(name); }
+    const std::string* property(const std::string& name) const;
     bool newByteArrayFails() const { return failNewByteArray_; }
 
     Object* pending() const { return pending_; }
@@ -110,6 +117,7 @@ private:
     std::vector<std::string> writes_;
     std::vector<std::string> misuses_;
     std::vector<std::string> fieldLookups_;
+    std::map<std::string, std::string> properties_;
     int liveLocalRefs_ = 0;
     int peakLocalRefs_ = 0;
 };

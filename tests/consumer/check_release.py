@@ -7,14 +7,15 @@ Usage:
                         --cmake CMAKE --cpack CPACK --generator G --make-program P
                         [--toolchain FILE] [--emulator CMD] --report FILE.xml
   check_release.py java --build DIR --work DIR --cmake CMAKE --java JAVA
-                        --engine-dir DIR --report FILE.xml
+                        --engine-dir DIR [--win32-engine-dir DIR] --report FILE.xml
 
 cpp: installs the tree into prefixes under the work folder (each component
 alone, then everything), packs its archive with CPack, and checks that
 - each component holds exactly its files: every header of ruz/base and frame
   (the dialogs only on Windows), the library, the entries' objects and the
   package files for cccbase; the bridge and the jar, which holds every Java
-  class, for rvxjava; nothing else, so nothing of the tests, benchmarks,
+  class, the remote flavour and its host (and on Linux the 32-bit Windows
+  host) for rvxjava; nothing else, so nothing of the tests, benchmarks,
   examples or engines;
 - the archive is named rvx-V-T, unpacks into a folder of that name and holds
   what the install holds;
@@ -24,12 +25,15 @@ alone, then everything), packs its archive with CPack, and checks that
 - the program of report/ configures, builds and runs against the install.
 java: installs the rvxjava component alone and runs java/FirstLine.java on it
 with -Xcheck:jni, once finding the engine through LD_LIBRARY_PATH and once
-loading it first.
+loading it first; then on the remote flavour in remote/, with the host
+beside it binding the engine, and (given --win32-engine-dir, the folder of
+a 32-bit engine DLL) with remote/win32/rvxhost.exe under wine.
 Writes one JUnit test case per check and exits non-zero on any failure.
 """
 import argparse
 import contextlib
 import io
+import os
 import shutil
 import subprocess
 import sys
@@ -112,8 +116,10 @@ class Release:
         compare(found - entries, self.expected_cccbase(), "component cccbase")
 
     def expected_rvxjava(self):
-        bridge = "bin/rvxjava.dll" if self.args.windows else "lib/librvxjava.so"
-        return {bridge, "share/java/rvx.jar"}
+        if self.args.windows:
+            return {"bin/rvxjava.dll", "share/java/rvx.jar", "remote/rvxjava.dll", "remote/rvxhost.exe"}
+        return {"lib/librvxjava.so", "share/java/rvx.jar", "remote/librvxjava.so", "remote/rvxhost",
+                "remote/win32/rvxhost.exe"}
 
     def check_rvxjava_component(self):
         found = self.install(self.work / "component-rvxjava", "rvxjava")
@@ -259,7 +265,7 @@ class Release:
     def cpp_checks(self):
         return {
             "component cccbase holds headers, library, entries and package": self.check_cccbase_component,
-            "component rvxjava holds the bridge and the jar": self.check_rvxjava_component,
+            "component rvxjava holds the bridges, the jar and the hosts": self.check_rvxjava_component,
             "the install holds the components and nothing else": self.check_full_install,
             "the archive is named for version and target and holds the install": self.check_archive,
             "find_package accepts and refuses versions": self.check_versions,
@@ -270,29 +276,49 @@ class Release:
 
     # --- a Java program -----------------------------------------------------
 
-    def java_program(self, engine_dir, engine_file=None):
+    def java_program(self, engine_dir, engine_file=None, bridge="lib", host=None, wine_path=None):
         prefix = self.work / "java-prefix"
         self.install(prefix, "rvxjava")
-        command = [self.args.java, "-Xcheck:jni", f"-Djava.library.path={prefix / 'lib'}",
-                   "-cp", prefix / "share/java/rvx.jar", HERE / "java/FirstLine.java", HERE / INPUT]
+        command = [self.args.java, "-Xcheck:jni", f"-Djava.library.path={prefix / bridge}"]
+        if host:
+            command.append(f"-Dquorvel.rvx.host={host(prefix)}")
+        command += ["-cp", prefix / "share/java/rvx.jar", HERE / "java/FirstLine.java", HERE / INPUT]
         if engine_file:
             command.append(engine_file)
         # run_java echoes the program's output, which is kept to compare.
         echoed = io.StringIO()
-        with contextlib.redirect_stdout(echoed):
-            code = run_java([str(c) for c in command], engine_dir)
+        saved_wine_path = os.environ.get("WINEPATH")
+        if wine_path:
+            os.environ["WINEPATH"] = wine_path
+        try:
+            with contextlib.redirect_stdout(echoed):
+                code = run_java([str(c) for c in command], engine_dir)
+        finally:
+            if wine_path:
+                os.environ.pop("WINEPATH")
+                if saved_wine_path is not None:
+                    os.environ["WINEPATH"] = saved_wine_path
         text = echoed.getvalue()
         if code != 0 or text != JAVA_REPORT + "\n":
             raise CheckFailed(f"java exited {code} and wrote {text!r}, expected {JAVA_REPORT!r}")
 
     def java_checks(self):
         engine = Path(self.args.engine_dir)
-        return {
+        checks = {
             "a Java program on the install finds the engine through LD_LIBRARY_PATH":
                 lambda: self.java_program(str(engine)),
             "a Java program on the install loads the engine itself first":
                 lambda: self.java_program("", engine / "librvx_txif.so"),
+            "a Java program on the installed remote bridge runs the engine in rvxhost beside it":
+                lambda: self.java_program(str(engine), bridge="remote"),
         }
+        if self.args.win32_engine_dir:
+            # rvxhost.exe finds the engine's DLL through wine's PATH.
+            checks["a Java program on the installed remote bridge runs the 32-bit engine under wine"] = \
+                lambda: self.java_program("", bridge="remote",
+                                          host=lambda prefix: f"wine {prefix / 'remote/win32/rvxhost.exe'}",
+                                          wine_path="Z:" + self.args.win32_engine_dir.replace("/", "\\"))
+        return checks
 
 
 def main():
@@ -301,7 +327,8 @@ def main():
     for option in ("--build", "--work", "--cmake", "--report"):
         parser.add_argument(option, required=True)
     for option in ("--version", "--target", "--config", "--pointer-size", "--cpack", "--generator",
-                   "--make-program", "--toolchain", "--emulator", "--java", "--engine-dir"):
+                   "--make-program", "--toolchain", "--emulator", "--java", "--engine-dir",
+                   "--win32-engine-dir"):
         parser.add_argument(option, default="")
     parser.add_argument("--windows", action="store_true")
     args = parser.parse_args()

@@ -38,7 +38,9 @@ public final class RvxText {
 
     /**
      * What the demonstration engine's result codes mean, indexed by code;
-     * a code beyond them is shown as unknown.
+     * a code beyond them is shown as unknown, except the codes that the
+     * remote flavour of the bridge reserves for a call its engine host could
+     * not complete.
      */
     private static final String[] ENGINE_CODE_MEANINGS = {
         "success",
@@ -209,8 +211,17 @@ public final class RvxText {
     }
 
     static String meaning(int code) {
-        return code > 0 && code < ENGINE_CODE_MEANINGS.length
-                ? ENGINE_CODE_MEANINGS[code] : "unknown engine code";
+        switch (code) {
+            case -20001:
+                return "the engine's process ended during the call";
+            case -20002:
+                return "the call ran past its time limit; the engine's process was ended";
+            case -20003:
+                return "the engine's process could not be started";
+            default:
+                return code > 0 && code < ENGINE_CODE_MEANINGS.length
+                        ? ENGINE_CODE_MEANINGS[code] : "unknown engine code";
+        }
     }
 
     /** The options of the text command. */

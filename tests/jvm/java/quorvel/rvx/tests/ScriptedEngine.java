@@ -2,11 +2,15 @@ package quorvel.rvx.tests;
 
 /**
  * Control of the scripted stand-in engine that rvxjava is linked against in
- * the tests. Script and report belong to the calling thread.
+ * the tests. Script and report belong to the calling thread. Against the
+ * remote flavour of the bridge the system property
+ * quorvel.rvx.tests.scriptLibrary names the library that holds them in this
+ * JVM instead; the bridge carries them to the engine in its host process and
+ * back with each call.
  */
 final class ScriptedEngine {
     static {
-        System.loadLibrary("rvx_txif");
+        System.loadLibrary(System.getProperty("quorvel.rvx.tests.scriptLibrary", "rvx_txif"));
     }
 
     private ScriptedEngine() {

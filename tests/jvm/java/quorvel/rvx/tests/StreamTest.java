@@ -12,6 +12,7 @@ import java.util.List;
 import java.util.stream.Stream;
 
 import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
@@ -112,19 +113,33 @@ class StreamTest {
                         List.of(during, during))));
     }
 
+    /** Runs the call with the engine writing text, flushing after the given byte counts. */
+    static Recorder deliver(Call call, byte[] text, int[] flushAfter) throws Exception {
+        ScriptedEngine.setText(text, flushAfter);
+        Recorder recorder = new Recorder();
+        assertEquals(0, call.run(Info.bytes("doc"), recorder, new Info(), 3));
+        return recorder;
+    }
+
     @ParameterizedTest
     @MethodSource("deliveries")
     void textArrivesInArraysOfAtMost255Bytes(Call call, int length, int[] flushAfter, List<Integer> sizes,
             List<Boolean> afterEngineWrote) throws Exception {
         byte[] text = text(length);
-        ScriptedEngine.setText(text, flushAfter);
-        Recorder recorder = new Recorder();
-        assertEquals(0, call.run(Info.bytes("doc"), recorder, new Info(), 3));
+        Recorder recorder = deliver(call, text, flushAfter);
         assertEquals(sizes, recorder.sizes());
-        assertEquals(afterEngineWrote, recorder.afterEngineWrote, "when each array arrived");
         assertArrayEquals(text, recorder.all());
         assertEquals(call.ordinal, ScriptedEngine.lastOperation());
         assertTrue(ScriptedEngine.lastReservedWasNull());
+    }
+
+    @Tag(Tags.IN_PROCESS)
+    @ParameterizedTest
+    @MethodSource("deliveries")
+    void eachArrayArrivesWhileTheEngineWritesOrWhenTheCallEnds(Call call, int length, int[] flushAfter,
+            List<Integer> sizes, List<Boolean> afterEngineWrote) throws Exception {
+        Recorder recorder = deliver(call, text(length), flushAfter);
+        assertEquals(afterEngineWrote, recorder.afterEngineWrote, "when each array arrived");
     }
 
     @ParameterizedTest
@@ -132,13 +147,19 @@ class StreamTest {
     void endOfFileHandedToTheBufferDeliversWhatIsPendingAndSucceeds(Call call) throws Exception {
         // 10 bytes, end-of-file; 255 bytes filling the buffer, end-of-file; 35 bytes.
         byte[] text = text(300);
-        ScriptedEngine.setText(text, new int[] {10, 265});
         ScriptedEngine.setFlushWithEndOfFile(true);
-        Recorder recorder = new Recorder();
-        assertEquals(0, call.run(Info.bytes("doc"), recorder, new Info(), 3));
+        Recorder recorder = deliver(call, text, new int[] {10, 265});
         assertEquals(List.of(10, 255, 35), recorder.sizes());
-        assertEquals(List.of(false, false, true), recorder.afterEngineWrote);
         assertArrayEquals(text, recorder.all(), "end-of-file added or lost bytes");
+    }
+
+    @Tag(Tags.IN_PROCESS)
+    @ParameterizedTest
+    @MethodSource("quorvel.rvx.tests.StreamTest#calls")
+    void endOfFileHandedToTheBufferDeliversAtOnce(Call call) throws Exception {
+        ScriptedEngine.setFlushWithEndOfFile(true);
+        Recorder recorder = deliver(call, text(300), new int[] {10, 265});
+        assertEquals(List.of(false, false, true), recorder.afterEngineWrote, "when each array arrived");
     }
 
     @Test
