@@ -191,6 +191,27 @@ void readerLines(benchmark::State& state) {
     readerResults<T, Reader>(state, [](RUZ::TextReader<T>& reader) { return reader.getLine(); });
 }
 
+// One line per iteration into a string of the caller's, reused.
+template <typename T>
+void readerLinesInto(benchmark::State& state) {
+    RUZ::FileIFlow file;
+    if (!file.open(textFile<T>().c_str())) {
+        state.SkipWithError("cannot open the line file");
+        return;
+    }
+    RUZ::TextReader<T> reader(&file);
+    RUZ::String<T> line;
+    std::int64_t units = 0;
+    for (auto _ : state) {
+        if (reader.getLine(line)) {
+            units += line.length();
+        } else {
+            reader.rewind();
+        }
+    }
+    reportUnits<T>(state, units);
+}
+
 // The end of the flow raises EndOfFlow here; it becomes the null of the end.
 // `consumed` counts the delimiter or sequence, read but not returned.
 template <typename T, typename Read>
@@ -237,6 +258,7 @@ void registerWide() {
     addOurs(lines, "IFlow::readLine on TextReader<" + w + ">", flowLines<T, RUZ::TextReader<T>>);
     addOurs(lines, "IFlow::readLine on StringIFlow<" + w + ">", stringFlowLines<T>);
     addOurs(lines, "TextReader<" + w + ">::getLine", readerLines<T>);
+    addOurs(lines, "TextReader<" + w + ">::getLine(String<" + w + ">&)", readerLinesInto<T>);
     addOurs(lines, "TextReader<" + w + ">::readTo('\\n')", readerToDelimiter<T>);
     addOurs(lines, "TextReader<" + w + ">::readToSequence(\"\\n\")", readerToSequence<T>);
     addPeer(lines, "getline(3) on the 8-bit text", getlineLines<true>);
@@ -259,6 +281,10 @@ void registerWide() {
     addOurs(readerLinesCase, "TextReader<char>::getLine on FileIFlow", readerLines<char>);
     addPeer(readerLinesCase, "std::getline on std::ifstream", ifstreamLines, ">=1.0");
     addPeer(readerLinesCase, "getline(3)", getlineLines<false>);
+    const std::string linesInto = "text reader lines into the caller's string (~80 bytes)";
+    addOurs(linesInto, "TextReader<char>::getLine(String<char>&) on FileIFlow", readerLinesInto<char>);
+    addPeer(linesInto, "getline(3)", getlineLines<false>, ">=1.0");
+    addPeer(linesInto, "std::getline on std::ifstream", ifstreamLines);
     const std::string hooked = "text reader lines through overridden readUnit and unread";
     addOurs(hooked, "TextReader<char> subclass: getLine", readerLines<char, HookedReader>);
     addPeer(hooked, "floor: TextReader<char>::getLine", readerLines<char>);

@@ -430,9 +430,21 @@ void TextReader<T>::getLineExact(Line& line) {
     }
 }
 
+// Most delimiters are found among the waiting units: one search, one string
+// of exactly the units before it.
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readTo(T delimiter) {
-    return isExact() ? readToExact(delimiter) : readToWith(Hooked{*this}, delimiter);
+    if (!isExact()) return readToWith(Hooked{*this}, delimiter);
+    if (this->hasInner() && this->pushedBackCount() != 0) {
+        const T* units = this->waitingUnits();
+        if (const T* found = findUnit(units, this->pushedBackCount(), delimiter)) {
+            const auto k = static_cast<unsigned>(found - units);
+            auto text = std::make_unique<String<T>>(units, k);
+            takeThrough(k + 1, delimiter);
+            return text;
+        }
+    }
+    return readToExact(delimiter);
 }
 
 template <CodeUnit T>
@@ -451,19 +463,8 @@ std::unique_ptr<String<T>> TextReader<T>::readToWith(Units units, T delimiter) {
     }
 }
 
-// Most delimiters are found among the waiting units: one search, one string
-// of exactly the units before it.
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readToExact(T delimiter) {
-    if (this->hasInner() && this->pushedBackCount() != 0) {
-        const T* units = this->waitingUnits();
-        if (const T* found = findUnit(units, this->pushedBackCount(), delimiter)) {
-            const auto k = static_cast<unsigned>(found - units);
-            auto text = std::make_unique<String<T>>(units, k);
-            takeThrough(k + 1, delimiter);
-            return text;
-        }
-    }
     Result<T> text;
     try {
         for (;;) {
@@ -567,7 +568,12 @@ template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readToSequenceOf(const T* sequence, unsigned count) {
     if (sequence == nullptr || count == 0) raiseIO(SourceFile::textfilter, IOException::BadArgument);
     // A sequence of one unit is found where that unit is, as a delimiter is.
-    if (count == 1 && isExact()) return readToExact(sequence[0]);
+    if (count == 1 && isExact()) return TextReader::readTo(sequence[0]);
+    return searchSequence(sequence, count);
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::searchSequence(const T* sequence, unsigned count) {
     FallbackRoom room(count);
     buildFallback(sequence, count, room.data());
     return isExact() ? readToSequenceExact(sequence, count, room.data())

@@ -175,12 +175,15 @@ private:
     const T* waitingUntilEnd();
     // Hands out the next n waiting units, counting their line feeds.
     void consume(unsigned n);
+    // The same for n units of which only the last is `delimiter`.
     void takeThrough(unsigned n, T delimiter);
 
     // The bodies shared by the forms of an operation, each choosing between
     // the hooks and the direct way.
     std::unique_ptr<String<T>> readToAnyOf(Sequences& sequences);
     std::unique_ptr<String<T>> readToSequenceOf(const T* sequence, unsigned count);
+    // readToSequence of a valid sequence by the search for any length.
+    std::unique_ptr<String<T>> searchSequence(const T* sequence, unsigned count);
     bool matchSequenceOf(const T* sequence, unsigned count);
     std::int32_t matchAnyOf(Sequences& sequences);
     bool matchUnitOf(T u);
