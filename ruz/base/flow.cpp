@@ -36,7 +36,7 @@ const T* findLineEndOf(const T* units, unsigned n) {
     for (; n - i >= perVector; i += perVector) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
         const int ends = _mm_movemask_epi8(_mm_or_si128(equal(v, feed), equal(v, zero)));
-        if (ends != 0) return units + i + static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(ends))) / sizeof(T);
+        if (ends != 0) return units + i + std::countr_zero(static_cast<unsigned>(ends)) / sizeof(T);
     }
 #endif
     for (; i < n; ++i)

@@ -116,6 +116,9 @@ public:
 
     static void* operator new(std::size_t size) { return allocateStringObject(size); }
     static void operator delete(void* object, std::size_t size) noexcept { freeStringObject(object, size); }
+    // Placement, which the two above would hide, places as usual.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     const T* data() const override { return block_ + this->offset_; }
     unsigned offset() const override { return 0; }

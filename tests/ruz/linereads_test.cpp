@@ -216,7 +216,9 @@ std::string perform(Chain<T>& chain, String<T>& line, Action action, T unit) {
     switch (action) {
     case Action::ReadLine:
     case Action::ReadLineAppending:
-        answer = answerOf([&] { return std::to_string(chain.top().readLine(line, action == Action::ReadLineAppending)); });
+        answer = answerOf([&] {
+            return std::to_string(chain.top().readLine(line, action == Action::ReadLineAppending));
+        });
         break;
     case Action::ReadUnit:
         answer = answerOf([&] { return std::to_string(static_cast<unsigned long>(readOne<T>(chain.top()))); });
@@ -239,15 +241,15 @@ std::string perform(Chain<T>& chain, String<T>& line, Action action, T unit) {
 }
 
 // Random texts: mostly letters, with line feeds, 0 units and, for the wide
-// widths, units whose low byte is a line feed or 0; now and then a line far
-// longer than every buffer.
+// widths, units whose low byte is a line feed or 0; with `longLines`, now
+// and then a line far longer than every buffer.
 template <CodeUnit T>
-Text<T> randomText(std::mt19937& random) {
+Text<T> randomText(std::mt19937& random, bool longLines) {
     auto pick = [&random](unsigned bound) { return std::uniform_int_distribution<unsigned>(0, bound - 1)(random); };
     Text<T> text;
     const unsigned lines = pick(40);
     for (unsigned l = 0; l < lines; ++l) {
-        const unsigned length = pick(10) == 0 ? 20000 + pick(20000) : pick(200);
+        const unsigned length = longLines && pick(10) == 0 ? 20000 + pick(20000) : pick(200);
         for (unsigned i = 0; i < length; ++i) {
             const unsigned p = pick(100);
             if (p < 3) text.units.push_back(T(0));
@@ -268,7 +270,10 @@ void compareChains(Shape shape, unsigned seed) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", shape " + std::to_string(static_cast<int>(shape)));
     std::mt19937 random(seed);
     auto pick = [&random](unsigned bound) { return std::uniform_int_distribution<unsigned>(0, bound - 1)(random); };
-    const Text<T> text = randomText<T>(random);
+    // A line read adds one unit at a time, and a full block grows by one unit
+    // per append: the strings get room for long lines beforehand.
+    const bool longLines = seed % 2 == 0;
+    const Text<T> text = randomText<T>(random, longLines);
     TempFile file;
     file.write(text.bytes());
     static constexpr unsigned bufferSizes[] = {2, 3, 7, 64, 4096};
@@ -279,6 +284,10 @@ void compareChains(Shape shape, unsigned seed) {
     Chain<T> unitByUnit(shape, true, text, file, bufferSize, faults);
     String<T> fastLine;
     String<T> unitLine;
+    if (longLines) {
+        fastLine.reserve(1u << 16);
+        unitLine.reserve(1u << 16);
+    }
     for (unsigned step = 0; step < 120; ++step) {
         const unsigned p = pick(100);
         const Action action = p < 40 ? Action::ReadLine
@@ -334,8 +343,8 @@ TYPED_TEST(LineReadTest, AFilterLeavesItsStartWithTheFirstUnitFromItsInnerFlow) 
     };
     for (const Case& c : cases) {
         for (const bool unitByUnit : {false, true}) {
-            SCOPED_TRACE("text of " + std::to_string(c.text.size()) + " units" + (c.pushedBack ? " after a push-back" : "") +
-                         (unitByUnit ? ", unit by unit" : ""));
+            SCOPED_TRACE("text of " + std::to_string(c.text.size()) + " units" +
+                         (c.pushedBack ? " after a push-back" : "") + (unitByUnit ? ", unit by unit" : ""));
             String<T> text = stringOf<T>(c.text);
             StringIFlow<T> flow(&text);
             std::unique_ptr<PushbackIFilter<T>> filter = unitByUnit

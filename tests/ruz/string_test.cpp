@@ -279,6 +279,16 @@ TYPED_TEST(StringTest, AppendingOneByOneLeavesTheStringAsSingleAppends) {
             }
         }
     }
+    const std::vector<T> many(5000, T('m'));
+    String<T> single = this->make("zzabc");
+    single.remove(0, 2);
+    String<T> stretch = this->make("zzabc");
+    stretch.remove(0, 2);
+    for (const T u : many) single.append(u);
+    stretch.appendOneByOne(many.data(), 5000);
+    EXPECT_EQ(contentOf(stretch), contentOf(single));
+    EXPECT_EQ(stretch.capacity(), single.capacity());
+
     String<T> movedFrom = this->make("abc");
     String<T> taker(std::move(movedFrom));
     movedFrom.appendOneByOne(added.data(), 3);

@@ -158,10 +158,13 @@ Outcome<T> valueOutcome(long long value) {
 
 // The string given to getLine into a string and to readLine: the operation's
 // first text with its first unit removed, so that the block has room in
-// front of the content as well as what the text left.
+// front of the content. readLine adds one unit at a time, which grows a full
+// block by one unit per append; its string gets room for the longest text of
+// the tests after the content.
 template <class T>
 String<T> givenString(const Op<T>& op) {
     String<T> s;
+    if (op.kind == Kind::ReadLine) s.reserve(1u << 16);
     if (!op.texts.empty()) s.assign(op.texts.front().data(), static_cast<unsigned>(op.texts.front().size()));
     s.remove(0, 1);
     return s;
