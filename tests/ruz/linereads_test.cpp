@@ -494,6 +494,31 @@ TYPED_TEST(LineReadTest, AStringFlowReadingIntoItsOwnStringReadsUnitByUnit) {
     }
 }
 
+// Units appended to the string after the flow met its end are read next,
+// also when the string was empty when the flow was made.
+TYPED_TEST(LineReadTest, AStringFlowReadsUnitsAppendedAfterItsEnd) {
+    using T = TypeParam;
+    for (const bool unitByUnit : {false, true}) {
+        for (const std::string_view first : {"", "ab"}) {
+            String<T> text = stringOf<T>(first);
+            std::unique_ptr<StringIFlow<T>> flow = unitByUnit ? std::make_unique<UnitByUnitStringIFlow<T>>(&text)
+                                                              : std::make_unique<StringIFlow<T>>(&text);
+            String<T> line;
+            EXPECT_TRUE(flow->readLine(line, false));
+            EXPECT_EQ(contentOf(line), unitsOf<T>(first));
+            text.append(stringOf<T>("cd\nef"));
+            EXPECT_FALSE(flow->readLine(line, false));
+            EXPECT_EQ(contentOf(line), unitsOf<T>("cd\n"));
+            EXPECT_TRUE(flow->readLine(line, true));
+            EXPECT_EQ(contentOf(line), unitsOf<T>("cd\nef"));
+            EXPECT_FALSE(flow->isAtStart());
+            EXPECT_TRUE(flow->rewind());
+            EXPECT_FALSE(flow->readLine(line, false));
+            EXPECT_EQ(contentOf(line), unitsOf<T>(std::string(first) + "cd\n"));
+        }
+    }
+}
+
 // A string flow over a class derived from String reads it through the
 // class's operations; the answers stay those of the plain string.
 TYPED_TEST(LineReadTest, AStringFlowOverADerivedStringAnswersAlike) {
