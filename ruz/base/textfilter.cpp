@@ -556,6 +556,10 @@ std::unique_ptr<String<T>> TextReader<T>::readToSequence(const T* sequence, unsi
 
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readToSequence(const T* sequence) {
+    // The common sequence of one unit, such as a line feed, goes straight to
+    // where readToSequenceOf sends it.
+    if (sequence != nullptr && sequence[0] != T(0) && sequence[1] == T(0) && isExact())
+        return TextReader::readTo(sequence[0]);
     return readToSequenceOf(sequence, String<T>::zeroTerminatedLength(sequence));
 }
 
