@@ -23,6 +23,15 @@ inline constexpr std::int64_t kLineFileBytes = std::int64_t{100} << 20;
 // std::runtime_error when it cannot be written.
 const std::string& lineFile();
 
+// Units of the wide line files: the first kWideLineFileUnits bytes of
+// lineFile(), cut after a line feed.
+inline constexpr std::int64_t kWideLineFileUnits = std::int64_t{32} << 20;
+
+// The path of a file holding the text of the first kWideLineFileUnits bytes
+// of lineFile(), each byte widened to a unit of `unitBytes` (2 or 4) bytes in
+// host order. Generated on first use and kept, as lineFile() is.
+const std::string& wideLineFile(unsigned unitBytes);
+
 // A path in the same folder for the output benchmarks to write to.
 std::string outputFile(const std::string& name);
 

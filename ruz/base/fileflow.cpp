@@ -1,6 +1,13 @@
 #include "ruz/base/fileflow.h"
 
+#if defined(__GLIBC__)
+#include <sys/single_threaded.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 #include "ruz/base/exception.h"
 
@@ -10,6 +17,82 @@ namespace {
 
 [[noreturn]] void raiseFile(std::int32_t code, std::source_location at = std::source_location::current()) {
     raiseIO(SourceFile::fileflow, code, at);
+}
+
+// A runtime stream read as the runtime's own getc reads it, while this
+// object holds the stream's lock: the bytes waiting in the stream's buffer
+// are the next ones getc would hand out, and can be taken in stretches;
+// next() is getc without the lock. Where the runtime's buffer cannot be
+// reached, no byte waits and next() is fgetc itself.
+class LockedInput : public Object {
+public:
+    LockedInput(const LockedInput&) = delete;
+    LockedInput& operator=(const LockedInput&) = delete;
+
+#if defined(__GLIBC__)
+    // While the process has a single thread no other can take the stream,
+    // and the runtime's own reads skip the lock then too.
+    explicit LockedInput(std::FILE* f) : f_(f), locked_(!__libc_single_threaded) {
+        if (locked_) flockfile(f);
+    }
+    ~LockedInput() {
+        if (locked_) funlockfile(f_);
+    }
+
+    const char* waiting(std::size_t& n) const {
+        n = f_->_IO_read_ptr < f_->_IO_read_end ? static_cast<std::size_t>(f_->_IO_read_end - f_->_IO_read_ptr) : 0;
+        return f_->_IO_read_ptr;
+    }
+    void take(std::size_t n) { f_->_IO_read_ptr += n; }
+    int next() { return getc_unlocked(f_); }
+#elif defined(_WIN32) && !defined(_UCRT)
+    explicit LockedInput(std::FILE* f) : f_(f) { _lock_file(f); }
+    ~LockedInput() { _unlock_file(f_); }
+
+    const char* waiting(std::size_t& n) const {
+        n = f_->_cnt > 0 ? static_cast<std::size_t>(f_->_cnt) : 0;
+        return f_->_ptr;
+    }
+    void take(std::size_t n) {
+        f_->_ptr += n;
+        f_->_cnt -= static_cast<int>(n);
+    }
+    int next() { return _getc_nolock(f_); }
+#else
+    explicit LockedInput(std::FILE* f) : f_(f) {}
+
+    const char* waiting(std::size_t& n) const {
+        n = 0;
+        return nullptr;
+    }
+    void take(std::size_t) {}
+    int next() { return std::fgetc(f_); }
+#endif
+
+private:
+    std::FILE* f_;
+#if defined(__GLIBC__)
+    bool locked_;
+#endif
+};
+
+// Takes a line read's units from the `bytes` bytes at `waiting`, whole units
+// only (at least one). Units that are not aligned in the buffer are copied
+// out a few at a time.
+template <CodeUnit T>
+LineStretch takeWaitingUnits(String<T>& s, const char* waiting, std::size_t bytes) {
+    // The stream's buffer is far smaller; the bound keeps the count in range.
+    const auto units = static_cast<unsigned>(std::min<std::size_t>(bytes / sizeof(T), 1u << 20));
+    if constexpr (sizeof(T) == 1) {
+        return takeLineStretch(s, waiting, units);
+    } else {
+        if (reinterpret_cast<std::uintptr_t>(waiting) % alignof(T) == 0)
+            return takeLineStretch(s, reinterpret_cast<const T*>(waiting), units);
+        T aligned[256];
+        const unsigned n = std::min(units, 256u);
+        std::memcpy(aligned, waiting, n * sizeof(T));
+        return takeLineStretch(s, aligned, n);
+    }
 }
 
 }  // namespace
@@ -59,6 +142,10 @@ void FileIFlow::readBlock16(unsigned n, unsigned short* dest, unsigned& got) {
 
 void FileIFlow::readBlock32(unsigned n, ULong* dest, unsigned& got) { readBlockOf(n, dest, got); }
 
+bool FileIFlow::readLine(String<ULong>& s, bool append) { return readLineOf(s, append); }
+bool FileIFlow::readLine(String<unsigned short>& s, bool append) { return readLineOf(s, append); }
+bool FileIFlow::readLine(String<char>& s, bool append) { return readLineOf(s, append); }
+
 void FileIFlow::attach(std::FILE* f) {
     handle_.lend(f);
     setAtStart(false);
@@ -93,6 +180,42 @@ void FileIFlow::readBlockOf(unsigned n, T* dest, unsigned& got) {
     got = static_cast<unsigned>(std::fread(dest, sizeof(T), n, handle_.get()));
     if (got != n) raiseFile(std::feof(handle_.get()) ? IOException::EndOfFlow : IOException::IoError);
     setAtStart(false);
+}
+
+// The unit-by-unit line read of the flow base gets each unit from fgetc,
+// which takes the stream's lock and hands out the next byte of its buffer,
+// refilling it when empty. Holding the lock for the whole line, this takes
+// the same bytes in the same order, the buffered ones in stretches, and
+// stops after the same unit; a unit cut short by the end of the file is
+// lost here as there.
+template <CodeUnit T>
+bool FileIFlow::readLineOf(String<T>& s, bool append) {
+    if (&typeid(*this) != &typeid(FileIFlow) || !handle_.isOpen()) return IFlow::readLine(s, append);
+    if (!append) s.clear();
+    LockedInput in(handle_.get());
+    for (;;) {
+        std::size_t bytes = 0;
+        const char* waiting = in.waiting(bytes);
+        if (bytes >= sizeof(T)) {
+            const LineStretch taken = takeWaitingUnits(s, waiting, bytes);
+            in.take(taken.consumed * sizeof(T));
+            setAtStart(false);
+            if (taken.ended) return false;
+            continue;
+        }
+        unsigned char unitBytes[sizeof(T)];
+        for (unsigned char& b : unitBytes) {
+            const int c = in.next();
+            if (c == EOF) return true;
+            b = static_cast<unsigned char>(c);
+        }
+        T u;
+        std::memcpy(&u, unitBytes, sizeof u);
+        setAtStart(false);
+        if (u == T(0)) return false;
+        s.append(u);
+        if (u == T(10)) return false;
+    }
 }
 
 FileOFlow::~FileOFlow() { handle_.close(); }

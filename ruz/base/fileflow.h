@@ -57,6 +57,13 @@ public:
     void readBlock8(unsigned n, char* dest, unsigned& got) override;
     void readBlock16(unsigned n, unsigned short* dest, unsigned& got) override;
     void readBlock32(unsigned n, ULong* dest, unsigned& got) override;
+    // Reads a line as the unit-by-unit default does, consuming exactly the
+    // same bytes, but takes the units waiting in the stream's buffer in
+    // stretches while holding the stream's lock. A class derived from
+    // FileIFlow reads its lines through its own single-unit reads.
+    bool readLine(String<ULong>& s, bool append) override;
+    bool readLine(String<unsigned short>& s, bool append) override;
+    bool readLine(String<char>& s, bool append) override;
 
     // Reads from a stream lent by its owner, who keeps it open afterwards. A
     // lent stream is not assumed to be at its beginning.
@@ -70,6 +77,8 @@ private:
     T readByBytes();
     template <CodeUnit T>
     void readBlockOf(unsigned n, T* dest, unsigned& got);
+    template <CodeUnit T>
+    bool readLineOf(String<T>& s, bool append);
 
     FileHandle handle_;
 };

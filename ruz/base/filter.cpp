@@ -1,5 +1,11 @@
 #include "ruz/base/filter.h"
 
+#include <typeinfo>
+
+#include "ruz/base/fileflow.h"
+#include "ruz/base/strflow.h"
+#include "ruz/base/textfilter.h"
+
 namespace RUZ {
 
 IFilter::IFilter(int unitKinds, int filterKinds, IFlow* inner)
@@ -92,6 +98,42 @@ void OFilter::attach(OFlow* f) {
 
 void OFilter::requireInner() const {
     if (inner_ == nullptr) raiseIO(SourceFile::filter, IOException::OutputNotConnected);
+}
+
+template <CodeUnit T>
+bool PushbackIFilter<T>::readLine(String<T>& s, bool append) {
+    const std::type_info& type = typeid(*this);
+    const bool own = &type == &typeid(PushbackIFilter) || &type == &typeid(TextReader<T>);
+    if (!own || !this->hasInner()) return IFlow::readLine(s, append);
+    if (!append) s.clear();
+    if (pushedBackCount() != 0) {
+        const LineStretch taken = takeLineStretch(s, waitingUnits(), pushedBackCount());
+        dropWaiting(taken.consumed);
+        if (taken.ended) return false;
+    }
+    IFlow& inner = *this->innerFlow();
+    // With the stack empty, every unit of the default comes from the inner
+    // flow's own read, and the filter is no longer at its start once one
+    // did: once the line grew or ended.
+    if (&typeid(inner) != &typeid(FileIFlow) && !linesReadUnitByUnit(inner)) return IFlow::readLine(s, true);
+    const unsigned before = s.String<T>::length();
+    try {
+        const bool ended = inner.readLine(s, true);
+        if (!ended || s.String<T>::length() != before) this->setAtStart(false);
+        return ended;
+    } catch (...) {
+        if (s.String<T>::length() != before) this->setAtStart(false);
+        throw;
+    }
+}
+
+template <CodeUnit T>
+bool PushbackIFilter<T>::linesReadUnitByUnit(const IFlow& flow, unsigned depth) {
+    const std::type_info& type = typeid(flow);
+    if (&type == &typeid(FileIFlow) || &type == &typeid(StringIFlow<T>)) return true;
+    if (&type != &typeid(PushbackIFilter) && &type != &typeid(TextReader<T>)) return false;
+    const IFlow* inner = static_cast<const PushbackIFilter&>(flow).innerFlow();
+    return inner != nullptr && depth < 16 && linesReadUnitByUnit(*inner, depth + 1);
 }
 
 template class TIFilter<char>;

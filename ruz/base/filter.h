@@ -45,6 +45,7 @@ public:
 protected:
     // isOpen() of this class, for callers that know it is not overridden.
     bool hasInner() const { return inner_ != nullptr; }
+    IFlow* innerFlow() const { return inner_; }
 
     // The forwarding every read of this filter does, for one width; typed
     // filters call it for their own width without a virtual call.
@@ -233,6 +234,16 @@ public:
     }
     T readUnit() override { return takeUnit(); }
 
+    using IFlow::readLine;
+    // A line read through the single-unit read of width T, which takes the
+    // waiting units first and neither refills a read-ahead nor counts lines.
+    // On a PushbackIFilter<T> or TextReader<T> itself (not a derived class)
+    // the waiting units are taken in one stretch, and the rest of the line
+    // comes from the inner flow's own line read where every flow down the
+    // chain is one of the library's whose line read is the unit-by-unit one
+    // made fast (linesReadUnitByUnit): the same units, results and states.
+    bool readLine(String<T>& s, bool append) override;
+
     // Pushes `u` to be read next. Needs no inner flow. The stack doubles when
     // full; if that allocation fails, std::bad_alloc leaves it unchanged.
     virtual void pushBack(T u) {
@@ -279,6 +290,13 @@ protected:
     T popWaiting() { return buffer_[top_++]; }
 
 private:
+    // Whether `flow` is a FileIFlow or StringIFlow<T>, or a PushbackIFilter<T>
+    // or TextReader<T> over such a chain, each of exactly that type: then its
+    // line read of width T answers and consumes what reading it unit by unit
+    // does, and runs no code but the library's. `depth` bounds the walk down
+    // a chain that loops.
+    static bool linesReadUnitByUnit(const IFlow& flow, unsigned depth = 0);
+
     T takeUnit() {
         if (!this->isOpen()) raiseIO(SourceFile::filter, IOException::InputNotConnected);
         if (top_ != capacity_) return popWaiting();

@@ -1,5 +1,11 @@
 #include "ruz/base/flow.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
+
 #include "ruz/base/exception.h"
 
 namespace RUZ {
@@ -8,6 +14,34 @@ namespace {
 
 [[noreturn]] void refuseWidth(std::source_location at = std::source_location::current()) {
     raiseIO(SourceFile::flow, IOException::Unsupported, at);
+}
+
+// The search of findLineEnd: where the processor has SSE2, sixteen bytes of
+// units are compared with both ends at once.
+template <CodeUnit T>
+const T* findLineEndOf(const T* units, unsigned n) {
+    unsigned i = 0;
+#if defined(__SSE2__)
+    constexpr unsigned perVector = 16 / sizeof(T);
+    const auto equal = [](__m128i a, __m128i b) {
+        if constexpr (sizeof(T) == 1) return _mm_cmpeq_epi8(a, b);
+        else if constexpr (sizeof(T) == 2) return _mm_cmpeq_epi16(a, b);
+        else return _mm_cmpeq_epi32(a, b);
+    };
+    const __m128i zero = _mm_setzero_si128();
+    __m128i feed;
+    if constexpr (sizeof(T) == 1) feed = _mm_set1_epi8(10);
+    else if constexpr (sizeof(T) == 2) feed = _mm_set1_epi16(10);
+    else feed = _mm_set1_epi32(10);
+    for (; n - i >= perVector; i += perVector) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const int ends = _mm_movemask_epi8(_mm_or_si128(equal(v, feed), equal(v, zero)));
+        if (ends != 0) return units + i + std::countr_zero(static_cast<unsigned>(ends)) / sizeof(T);
+    }
+#endif
+    for (; i < n; ++i)
+        if (units[i] == T(10) || units[i] == T(0)) return units + i;
+    return nullptr;
 }
 
 // Block read through the flow's virtual single-unit read of width T.
@@ -62,6 +96,12 @@ bool writeWholeString(OFlow& flow, const String<T>& s) {
 }
 
 }  // namespace
+
+const char* findLineEnd(const char* units, unsigned n) { return findLineEndOf(units, n); }
+
+const unsigned short* findLineEnd(const unsigned short* units, unsigned n) { return findLineEndOf(units, n); }
+
+const ULong* findLineEnd(const ULong* units, unsigned n) { return findLineEndOf(units, n); }
 
 bool Flow::close() {
     if (!open_) return false;

@@ -28,6 +28,35 @@ constexpr int unitKind() {
     else return Unit32;
 }
 
+// The first of the n units at `units` that ends a line read, a 0 unit or a
+// line feed; null when none does.
+const char* findLineEnd(const char* units, unsigned n);
+const unsigned short* findLineEnd(const unsigned short* units, unsigned n);
+const ULong* findLineEnd(const ULong* units, unsigned n);
+
+// What a line read took from a stretch of units at hand: how many units it
+// consumed, and whether the line ended among them.
+struct LineStretch : Object {
+    unsigned consumed;
+    bool ended;
+};
+
+// Takes the units of a line read from the n units at `units` exactly as
+// reading them one at a time would: up to and including the first line feed,
+// which is stored, or the first 0 unit, which is consumed but not stored.
+// The units are appended to `s` as single appends would leave it.
+template <CodeUnit T>
+LineStretch takeLineStretch(String<T>& s, const T* units, unsigned n) {
+    const T* end = findLineEnd(units, n);
+    if (end == nullptr) {
+        s.appendOneByOne(units, n);
+        return {{}, n, false};
+    }
+    const auto before = static_cast<unsigned>(end - units);
+    s.appendOneByOne(units, *end == T(10) ? before + 1 : before);
+    return {{}, before + 1, true};
+}
+
 // The state every flow shares: its own open flag, the widths it handles, and
 // whether anything has been transferred since it was opened or rewound.
 class Flow : public Object {

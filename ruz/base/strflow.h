@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 #include "ruz/base/exception.h"
 #include "ruz/base/flow.h"
@@ -42,6 +43,26 @@ public:
     bool isAtStart() const override {
         if (!isOpen()) return false;
         return string_->length() == 0 || iterator_->position() <= 1;
+    }
+    using IFlow::readLine;
+    // Reads a line as the unit-by-unit default does; a StringIFlow<T> itself
+    // (not a derived class) over a String<T> itself takes the line's units
+    // from the string in one stretch, unless it reads into its own string.
+    bool readLine(String<T>& s, bool append) override {
+        const bool own = &typeid(*this) == &typeid(StringIFlow) && iterator_ != nullptr &&
+                         &typeid(*string_) == &typeid(String<T>) && &s != string_;
+        if (!own) return IFlow::readLine(s, append);
+        if (!append) s.clear();
+        // The types are known here, so the calls need not be virtual.
+        SubStringIterator<T>& at = *iterator_;
+        const String<T>& text = *string_;
+        if (at.SubStringIterator<T>::position() == 0) at.SubStringIterator<T>::first();
+        const unsigned next = at.SubStringIterator<T>::position();
+        const unsigned length = text.String<T>::length();
+        if (next == 0 || next > length) return true;
+        const LineStretch taken = takeLineStretch(s, text.String<T>::data() + next - 1, length - next + 1);
+        at.skip(taken.consumed);
+        return !taken.ended;
     }
     char read8() override {
         if constexpr (std::is_same_v<T, char>) return nextUnit();

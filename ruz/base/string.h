@@ -1,6 +1,7 @@
 #ifndef RUZ_BASE_STRING_H
 #define RUZ_BASE_STRING_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,14 @@ namespace RUZ {
 
 template <class T>
 class String;
+
+// Storage for the objects of strings (not their blocks, which stay on malloc
+// and realloc): each thread keeps a few freed objects of the size of a
+// String to hand out again, since readers create and callers drop a string
+// per line. Other sizes, and objects freed once the thread's store is gone,
+// go to the global operator new and delete.
+void* allocateStringObject(std::size_t size);
+void freeStringObject(void* object, std::size_t size) noexcept;
 
 // A position inside a string: unit `offset_` counted from the first unit that
 // the target's data() returns.
@@ -105,6 +114,12 @@ public:
 
     ~String() override { std::free(block_); }
 
+    static void* operator new(std::size_t size) { return allocateStringObject(size); }
+    static void operator delete(void* object, std::size_t size) noexcept { freeStringObject(object, size); }
+    // Placement, which the two above would hide, places as usual.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
+
     const T* data() const override { return block_ + this->offset_; }
     unsigned offset() const override { return 0; }
     const T* dataAt(unsigned i) const override { return block_ + this->offset_ + i; }
@@ -126,10 +141,13 @@ public:
         this->end_ = n;
     }
 
-    void assign(const T* z) {
-        const unsigned n = zeroTerminatedLength(z);
+    void assign(const T* z) { assign(z, zeroTerminatedLength(z)); }
+
+    // Replaces the content with the n units at `units`, which must not lie
+    // in this string's block; the block grows only when it holds fewer.
+    void assign(const T* units, unsigned n) {
         reserve(n);
-        moveUnits(block_, z, n);
+        moveUnits(block_, units, n);
         this->offset_ = 0;
         this->end_ = n;
     }
@@ -156,6 +174,33 @@ public:
     // block; the block grows as for a substring of n units.
     void append(const T* units, unsigned n) {
         appendUnits(n, [units] { return units; });
+    }
+
+    // Appends the n units at `units`, which must not lie in this string's
+    // block, leaving the string exactly as n calls of append(T) would: the
+    // same content, capacity and offset, reached with at most one
+    // reallocation and one move. Line reads, which add one unit at a time,
+    // take whole stretches with it.
+    void appendOneByOne(const T* units, unsigned n) {
+        const unsigned room = capacity() - this->end_;
+        if (n <= room) {
+            moveUnits(block_ + this->end_, units, n);
+            this->end_ += n;
+            return;
+        }
+        // Single appends fill the room after the content, then slide the
+        // content one unit towards the front while there is room there, then
+        // grow the block by one unit each.
+        const unsigned beyond = n - room;
+        const unsigned slide = std::min(beyond, this->offset_);
+        if (beyond > slide) reserve(checkedSum(capacity(), beyond - slide));
+        const unsigned len = length();
+        if (slide != 0) {
+            std::memmove(block_ + this->offset_ - slide, block_ + this->offset_, bytes(len));
+            this->offset_ -= slide;
+        }
+        moveUnits(block_ + this->offset_ + len, units, n);
+        this->end_ = this->offset_ + len + n;
     }
 
     // Enlarges the block to exactly `units` units when it holds fewer, so that
@@ -292,6 +337,14 @@ public:
 
     bool hasMore() const override { return valid(); }
     unsigned position() const override { return pos_; }
+
+    // Moves n units forward at once, as n calls of next() would: not past
+    // one beyond the last unit, and not at all when not on a unit.
+    void skip(unsigned n) {
+        if (!valid()) return;
+        const unsigned past = subject_->length() + 1;
+        pos_ = n < past - pos_ ? pos_ + n : past;
+    }
 
 private:
     bool valid() const { return pos_ >= 1 && pos_ <= subject_->length(); }

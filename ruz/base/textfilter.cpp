@@ -89,16 +89,31 @@ private:
     std::unique_ptr<unsigned[]> more_;
 };
 
+// Makes room for n more units in a string whose content starts at the front
+// of its block, at least doubling the block when it grows, so that a long
+// text built by appends costs few reallocations.
+template <CodeUnit T>
+void makeRoom(String<T>& text, unsigned n) {
+    const unsigned length = text.length();
+    const unsigned capacity = text.capacity();
+    if (n <= capacity - length) return;
+    constexpr unsigned long long limit = std::numeric_limits<unsigned>::max() / sizeof(T);
+    const unsigned long long needed = static_cast<unsigned long long>(length) + n;
+    if (needed > limit) throw std::bad_alloc();
+    const unsigned long long grown = std::max(needed, 2ull * capacity);
+    text.reserve(static_cast<unsigned>(std::min(grown, limit)));
+}
+
 // A result string under construction. It is created on the first unit (or
 // by take, empty), holds a first stretch in a block of exactly its size, and
-// then grows by at least doubling, so that a long result costs few
-// reallocations.
+// then grows by at least doubling. Its content always starts at the front of
+// the block: nothing is removed from its front while it is built.
 template <CodeUnit T>
 class Result : public Object {
 public:
     void append(T u) {
         if (!text_) text_ = std::make_unique<String<T>>();
-        else makeRoom(1);
+        else makeRoom(*text_, 1);
         text_->append(u);
     }
 
@@ -108,7 +123,7 @@ public:
             text_ = std::make_unique<String<T>>(units, n);
             return;
         }
-        makeRoom(n);
+        makeRoom(*text_, n);
         text_->append(units, n);
     }
 
@@ -125,20 +140,25 @@ public:
     }
 
 private:
-    // The content always starts at the front of the block: nothing is ever
-    // removed from its front while it is built.
-    void makeRoom(unsigned n) {
-        const unsigned length = text_->length();
-        const unsigned capacity = text_->capacity();
-        if (n <= capacity - length) return;
-        constexpr unsigned long long limit = std::numeric_limits<unsigned>::max() / sizeof(T);
-        const unsigned long long needed = static_cast<unsigned long long>(length) + n;
-        if (needed > limit) throw std::bad_alloc();
-        const unsigned long long grown = std::max(needed, 2ull * capacity);
-        text_->reserve(static_cast<unsigned>(std::min(grown, limit)));
-    }
-
     std::unique_ptr<String<T>> text_;
+};
+
+// A caller's string filled as a result: emptied first, it grows as a
+// result does.
+template <CodeUnit T>
+class Filling : public Object {
+public:
+    explicit Filling(String<T>& line) : line_(line) { line_.clear(); }
+
+    void append(const T* units, unsigned n) {
+        makeRoom(line_, n);
+        line_.append(units, n);
+    }
+    const T* data() const { return line_.data(); }
+    unsigned length() const { return line_.length(); }
+
+private:
+    String<T>& line_;
 };
 
 }  // namespace
@@ -333,7 +353,38 @@ std::unique_ptr<String<T>> TextReader<T>::getLine() {
             return line;
         }
     }
-    return getLineExact();
+    Result<T> line;
+    getLineExact(line);
+    return line.empty() ? nullptr : line.take();
+}
+
+template <CodeUnit T>
+bool TextReader<T>::getLine(String<T>& line) {
+    line.clear();
+    if (!isExact()) {
+        const std::unique_ptr<String<T>> taken = getLine();
+        if (!taken) return false;
+        line.assign(*taken);
+        return true;
+    }
+    if (this->hasInner() && this->pushedBackCount() != 0) {
+        const T* units = this->waitingUnits();
+        if (const T* end = findUnit(units, this->pushedBackCount(), lineFeed)) {
+            const auto k = static_cast<unsigned>(end - units) + 1;
+            line.assign(units, k);
+            this->dropWaiting(k);
+            addLines(1);
+            return true;
+        }
+    }
+    Filling<T> filling(line);
+    try {
+        getLineExact(filling);
+    } catch (...) {
+        line.clear();
+        throw;
+    }
+    return line.length() != 0;
 }
 
 template <CodeUnit T>
@@ -355,9 +406,11 @@ std::unique_ptr<String<T>> TextReader<T>::getLineWith(Units units) {
     return line.empty() ? nullptr : line.take();
 }
 
+// Takes the line into `line` (a result or a caller's string); on a failure
+// other than the end of the flow it gives back what it took.
 template <CodeUnit T>
-std::unique_ptr<String<T>> TextReader<T>::getLineExact() {
-    Result<T> line;
+template <class Line>
+void TextReader<T>::getLineExact(Line& line) {
     try {
         while (const T* units = waitingUntilEnd()) {
             const unsigned n = this->pushedBackCount();
@@ -366,7 +419,7 @@ std::unique_ptr<String<T>> TextReader<T>::getLineExact() {
                 line.append(units, k);
                 this->dropWaiting(k);
                 addLines(1);
-                return line.take();
+                return;
             }
             line.append(units, n);
             this->dropWaiting(n);
@@ -375,12 +428,23 @@ std::unique_ptr<String<T>> TextReader<T>::getLineExact() {
         giveBackAll(line.data(), line.length());
         throw;
     }
-    return line.empty() ? nullptr : line.take();
 }
 
+// Most delimiters are found among the waiting units: one search, one string
+// of exactly the units before it.
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readTo(T delimiter) {
-    return isExact() ? readToExact(delimiter) : readToWith(Hooked{*this}, delimiter);
+    if (!isExact()) return readToWith(Hooked{*this}, delimiter);
+    if (this->hasInner() && this->pushedBackCount() != 0) {
+        const T* units = this->waitingUnits();
+        if (const T* found = findUnit(units, this->pushedBackCount(), delimiter)) {
+            const auto k = static_cast<unsigned>(found - units);
+            auto text = std::make_unique<String<T>>(units, k);
+            takeThrough(k + 1, delimiter);
+            return text;
+        }
+    }
+    return readToExact(delimiter);
 }
 
 template <CodeUnit T>
@@ -414,18 +478,24 @@ std::unique_ptr<String<T>> TextReader<T>::readToExact(T delimiter) {
             }
             const auto k = static_cast<unsigned>(found - units);
             text.append(units, k);
-            // Before a line feed as delimiter there is none to count.
-            if (delimiter == lineFeed) {
-                this->dropWaiting(k + 1);
-                addLines(1);
-            } else {
-                consume(k + 1);
-            }
+            takeThrough(k + 1, delimiter);
             return text.take();
         }
     } catch (...) {
         if (!handlingEndOfFlow()) giveBackAll(text.data(), text.length());
         throw;
+    }
+}
+
+// Hands out the next n waiting units, the last of them the delimiter.
+template <CodeUnit T>
+void TextReader<T>::takeThrough(unsigned n, T delimiter) {
+    // Before a line feed as delimiter there is none to count.
+    if (delimiter == lineFeed) {
+        this->dropWaiting(n);
+        addLines(1);
+    } else {
+        consume(n);
     }
 }
 
@@ -486,6 +556,10 @@ std::unique_ptr<String<T>> TextReader<T>::readToSequence(const T* sequence, unsi
 
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readToSequence(const T* sequence) {
+    // The common sequence of one unit, such as a line feed, goes straight to
+    // where readToSequenceOf sends it.
+    if (sequence != nullptr && sequence[0] != T(0) && sequence[1] == T(0) && isExact())
+        return TextReader::readTo(sequence[0]);
     return readToSequenceOf(sequence, String<T>::zeroTerminatedLength(sequence));
 }
 
@@ -497,6 +571,13 @@ std::unique_ptr<String<T>> TextReader<T>::readToSequence(const String<T>& sequen
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readToSequenceOf(const T* sequence, unsigned count) {
     if (sequence == nullptr || count == 0) raiseIO(SourceFile::textfilter, IOException::BadArgument);
+    // A sequence of one unit is found where that unit is, as a delimiter is.
+    if (count == 1 && isExact()) return TextReader::readTo(sequence[0]);
+    return searchSequence(sequence, count);
+}
+
+template <CodeUnit T>
+std::unique_ptr<String<T>> TextReader<T>::searchSequence(const T* sequence, unsigned count) {
     FallbackRoom room(count);
     buildFallback(sequence, count, room.data());
     return isExact() ? readToSequenceExact(sequence, count, room.data())

@@ -73,6 +73,12 @@ public:
     // The next line with its line feed; at the end of the flow the units
     // left, or null when there are none.
     virtual std::unique_ptr<String<T>> getLine();
+    // The line getLine() would return, put into `line` in place of its
+    // content, reusing its block: true with the line, false (and `line`
+    // empty) where getLine() answers null. It refills, counts lines and
+    // fails as getLine() does, and on a failure leaves `line` empty. On a
+    // derived class it takes its line from the class's getLine().
+    bool getLine(String<T>& line);
     // The units before the delimiter, which is consumed.
     virtual std::unique_ptr<String<T>> readTo(T delimiter);
     // The units before the first of the sequences to be completed (the
@@ -169,11 +175,15 @@ private:
     const T* waitingUntilEnd();
     // Hands out the next n waiting units, counting their line feeds.
     void consume(unsigned n);
+    // The same for n units of which only the last is `delimiter`.
+    void takeThrough(unsigned n, T delimiter);
 
     // The bodies shared by the forms of an operation, each choosing between
     // the hooks and the direct way.
     std::unique_ptr<String<T>> readToAnyOf(Sequences& sequences);
     std::unique_ptr<String<T>> readToSequenceOf(const T* sequence, unsigned count);
+    // readToSequence of a valid sequence by the search for any length.
+    std::unique_ptr<String<T>> searchSequence(const T* sequence, unsigned count);
     bool matchSequenceOf(const T* sequence, unsigned count);
     std::int32_t matchAnyOf(Sequences& sequences);
     bool matchUnitOf(T u);
@@ -200,7 +210,8 @@ private:
     std::unique_ptr<String<T>> readWhileWith(Units units, Member member);
 
     // The same operations moving whole stretches of waiting units.
-    std::unique_ptr<String<T>> getLineExact();
+    template <class Line>
+    void getLineExact(Line& line);
     std::unique_ptr<String<T>> readToExact(T delimiter);
     std::unique_ptr<String<T>> readToSequenceExact(const T* sequence, unsigned count, const unsigned* fallback);
     template <class Member>

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ruz/base/string.h"
@@ -235,6 +237,65 @@ TYPED_TEST(StringTest, AssignAndClearKeepTheBlock) {
     EXPECT_EQ(s.capacity(), 12u);
 }
 
+TYPED_TEST(StringTest, AssignOfCountedUnitsKeepsALargeEnoughBlock) {
+    String<TypeParam> s = this->make("zzabcdefgh");
+    s.remove(0, 2);
+    const std::vector<TypeParam> xyz = this->u("xyz");
+    s.assign(xyz.data(), 3);
+    EXPECT_EQ(contentOf(s), xyz);
+    EXPECT_EQ(s.blockOffset(), 0u);
+    EXPECT_EQ(s.capacity(), 10u);
+    const std::vector<TypeParam> longer = this->u("0123456789abc");
+    s.assign(longer.data(), 13);
+    EXPECT_EQ(contentOf(s), longer);
+    EXPECT_EQ(s.capacity(), 13u);
+}
+
+// appendOneByOne stands for a run of single appends, which fill the room
+// after the content, then slide the content one unit towards the front while
+// there is room there, then grow the block one unit at a time: every layout,
+// on strings whose content starts anywhere in the block, must end as theirs.
+TYPED_TEST(StringTest, AppendingOneByOneLeavesTheStringAsSingleAppends) {
+    using T = TypeParam;
+    const std::vector<T> added = this->u("0123456789abcdefghijklmnopqrstuvwxyz");
+    for (unsigned initial = 0; initial <= 12; ++initial) {
+        for (unsigned dropped = 0; dropped <= initial; ++dropped) {
+            for (unsigned n = 0; n <= 20; ++n) {
+                auto make = [&] {
+                    String<T> s;
+                    for (unsigned i = 0; i < initial; ++i) s.append(T('A' + i));
+                    s.remove(0, dropped);
+                    return s;
+                };
+                String<T> single = make();
+                for (unsigned i = 0; i < n; ++i) single.append(added[i]);
+                String<T> stretch = make();
+                stretch.appendOneByOne(added.data(), n);
+                SCOPED_TRACE(std::to_string(initial) + " units, " + std::to_string(dropped) + " dropped, " +
+                             std::to_string(n) + " appended");
+                ASSERT_EQ(contentOf(stretch), contentOf(single));
+                ASSERT_EQ(stretch.blockOffset(), single.blockOffset());
+                ASSERT_EQ(stretch.capacity(), single.capacity());
+            }
+        }
+    }
+    const std::vector<T> many(5000, T('m'));
+    String<T> single = this->make("zzabc");
+    single.remove(0, 2);
+    String<T> stretch = this->make("zzabc");
+    stretch.remove(0, 2);
+    for (const T u : many) single.append(u);
+    stretch.appendOneByOne(many.data(), 5000);
+    EXPECT_EQ(contentOf(stretch), contentOf(single));
+    EXPECT_EQ(stretch.capacity(), single.capacity());
+
+    String<T> movedFrom = this->make("abc");
+    String<T> taker(std::move(movedFrom));
+    movedFrom.appendOneByOne(added.data(), 3);
+    EXPECT_EQ(contentOf(movedFrom), this->u("012"));
+    EXPECT_EQ(movedFrom.capacity(), 3u);
+}
+
 TYPED_TEST(StringTest, UnitsAreNeverInterpreted) {
     const TypeParam raw[] = {TypeParam(0x7f), TypeParam(~TypeParam(0)), TypeParam(1), 0, TypeParam(9)};
     String<TypeParam> s(raw, 5);
@@ -365,6 +426,28 @@ TYPED_TEST(StringTest, IteratorOnAShrunkStringBecomesInvalid) {
     EXPECT_EQ(it.next(), nullptr);
 }
 
+// skip moves as that many calls of next() would.
+TYPED_TEST(StringTest, IteratorSkipsAsManyCallsOfNext) {
+    const String<TypeParam> s = this->make("abcde");
+    for (unsigned start = 0; start <= 6; ++start) {
+        for (unsigned n = 0; n <= 8; ++n) {
+            SubStringIterator<TypeParam> stepped(s);
+            SubStringIterator<TypeParam> skipped(s);
+            for (unsigned i = 0; i < start; ++i) {
+                stepped.next();
+                skipped.next();
+            }
+            for (unsigned i = 0; i < n; ++i) stepped.next();
+            skipped.skip(n);
+            EXPECT_EQ(skipped.position(), stepped.position()) << "from " << start << " by " << n;
+        }
+    }
+    String<TypeParam> empty;
+    SubStringIterator<TypeParam> before(empty);
+    before.skip(3);
+    EXPECT_EQ(before.position(), 0u) << "not on a unit, it stays";
+}
+
 TYPED_TEST(StringTest, IteratorFollowsTheContentAfterFrontRemoval) {
     String<TypeParam> s = this->make("abcd");
     SubStringIterator<TypeParam> it(s);
@@ -378,6 +461,33 @@ TEST(StringAllocation, ImpossibleSizesThrowBadAlloc) {
     // A count whose byte size does not fit in 32 bits cannot be allocated.
     EXPECT_THROW((String<ULong>(s.data(), 0x40000001u)), std::bad_alloc);
     EXPECT_EQ(grown.capacity(), 10u);
+}
+
+// The objects of strings are kept for reuse by the thread that frees them;
+// a derived class of another size gets and returns its own storage.
+TEST(StringAllocation, FreedStringObjectsAreReused) {
+    // Taking more than the thread keeps leaves its store empty.
+    std::vector<std::unique_ptr<String<char>>> held;
+    for (int i = 0; i < 100; ++i) held.push_back(std::make_unique<String<char>>("abc"));
+    const void* place = held.back().get();
+    held.pop_back();
+    auto again = std::make_unique<String<unsigned short>>();
+    EXPECT_EQ(static_cast<const void*>(again.get()), place) << "the object of another width has the same size";
+
+    struct Longer : String<char> {
+        using String<char>::String;
+        char more[64] = {};
+    };
+    auto longer = std::make_unique<Longer>("xyz");
+    EXPECT_EQ(std::string(longer->data(), longer->length()), "xyz");
+    std::unique_ptr<String<char>> asBase = std::move(longer);
+    asBase.reset();
+
+    // Strings freed by a thread that ends go back to the heap with it.
+    std::thread([] {
+        std::vector<std::unique_ptr<String<ULong>>> many;
+        for (int i = 0; i < 100; ++i) many.push_back(std::make_unique<String<ULong>>());
+    }).join();
 }
 
 }  // namespace

@@ -84,6 +84,24 @@ const std::vector<Case>& cases() {
          1},
         {"getLine on an empty flow", "", {step(K::GetLine, {}, "none")}, endOfFlow, 0},
         {"getLine of an empty line", "\n\nx", {step(K::GetLine, {}, "'\\n'")}, "'\\n'", 1},
+        {"getLine into a string: a line with CR LF, a last line without LF, then none",
+         "ab\r\nde",
+         {step(K::GetLineInto, {"old text"}, "'ab\\r\\n'"), step(K::GetLineInto, {}, "'de'"),
+          step(K::GetLineInto, {"old"}, "none")},
+         endOfFlow,
+         1},
+        {"getLine into a string on an empty flow", "", {step(K::GetLineInto, {"old"}, "none")}, endOfFlow, 0},
+        {"getLine into a string of a line longer than its block", "abcdefghijklmnopqrstuvwxyz\nz",
+         {step(K::GetLineInto, {"abc"}, "'abcdefghijklmnopqrstuvwxyz\\n'")}, "'z'", 1},
+        {"readLine ends at a 0 unit, which it does not store, and counts no line",
+         std::string_view("ab\0cd\nef", 8),
+         {step(K::ReadLine, {}, "'ab'"), step(K::ReadLine, {}, "'cd\\n'"), step(K::ReadLine, {}, "'ef' at the end"),
+          step(K::ReadLine, {}, "'' at the end")},
+         endOfFlow,
+         0},
+        {"readLine appends to the string", "cd\nx", {Step{K::ReadLine, {"-ab"}, 1, "'abcd\\n'"}}, "'x'", 0},
+        {"readLine takes the units given back first", "b\nc",
+         {unitStep(K::Unread, 'a', "0"), step(K::ReadLine, {}, "'ab\\n'")}, "'c'", 0},
         {"readUnits counts each line feed once",
          "a\nb\nd",
          {Step{K::ReadUnits, {}, 5, "'a\\nb\\nd'"}},
@@ -175,6 +193,7 @@ std::string nextOf(TextReader<T>& reader) {
     if (o.form == Outcome<T>::Value) {
         o.form = Outcome<T>::Text;
         o.text = {static_cast<T>(o.value)};
+        o.value = 0;
     }
     return describe(o);
 }
@@ -532,6 +551,7 @@ TYPED_TEST(TextReaderTest, AFailureOfTheInnerFlowLosesNoUnit) {
     // Each operation with the number of units it reads from the input.
     const std::pair<Step, unsigned> operations[] = {
         {step(K::GetLine, {}, ""), 12},
+        {step(K::GetLineInto, {"old"}, ""), 12},
         {unitStep(K::ReadTo, '!', ""), 11},
         {step(K::ReadToSequence, {"a!\n"}, ""), 12},
         {step(K::ReadToAny, {"!\n", "zz"}, ""), 12},

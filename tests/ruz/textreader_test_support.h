@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "flow_test_support.h"
 #include "ruz/base/exception.h"
 #include "ruz/base/linklist.h"
 #include "ruz/base/string.h"
@@ -42,13 +43,17 @@ enum class Kind {
     ReadSpan,
     ReadSpanText,
     ReadSpanCounted,
+    GetLineInto,
+    ReadLine,
     Rewind,
 };
 inline constexpr int kindCount = static_cast<int>(Kind::Rewind) + 1;
 
 // One operation with its arguments: `unit` for the unit forms, `n` for
-// readUnits and setLineCount, `texts` for sequences and sets (the first one
-// where the operation takes one).
+// readUnits and setLineCount (and its lowest bit for the `append` of
+// readLine), `texts` for sequences and sets (the first one where the
+// operation takes one, and for getLine into a string and readLine the text
+// the string holds before).
 template <class T>
 struct Op {
     Kind kind;
@@ -58,7 +63,8 @@ struct Op {
 };
 
 // What an operation answered: a text (or none), a value, or the code of the
-// IOException it raised; and the line count after it.
+// IOException it raised; and the line count after it. readLine answers a
+// text with the value 1 when it met the end of the flow.
 template <class T>
 struct Outcome {
     enum Form { Text, None, Value, Raised } form = Value;
@@ -88,7 +94,7 @@ std::string unitsText(const std::vector<T>& units) {
 template <class T>
 std::string describe(const Outcome<T>& o) {
     switch (o.form) {
-    case Outcome<T>::Text: return "'" + unitsText(o.text) + "'";
+    case Outcome<T>::Text: return "'" + unitsText(o.text) + "'" + (o.value != 0 ? " at the end" : "");
     case Outcome<T>::None: return "none";
     case Outcome<T>::Raised: return "raises " + std::to_string(o.value);
     case Outcome<T>::Value: break;
@@ -150,6 +156,20 @@ Outcome<T> valueOutcome(long long value) {
     return o;
 }
 
+// The string given to getLine into a string and to readLine: the operation's
+// first text with its first unit removed, so that the block has room in
+// front of the content. readLine adds one unit at a time, which grows a full
+// block by one unit per append; its string gets room for the longest text of
+// the tests after the content.
+template <class T>
+String<T> givenString(const Op<T>& op) {
+    String<T> s;
+    if (op.kind == Kind::ReadLine) s.reserve(1u << 16);
+    if (!op.texts.empty()) s.assign(op.texts.front().data(), static_cast<unsigned>(op.texts.front().size()));
+    s.remove(0, 1);
+    return s;
+}
+
 // Runs one operation on anything with the reader's interface.
 template <class T, class Reader>
 Outcome<T> perform(Reader& reader, const Op<T>& op) {
@@ -193,6 +213,34 @@ Outcome<T> perform(Reader& reader, const Op<T>& op) {
         case Kind::ReadSpan: o = textOutcome(reader.readSpan(args.string())); break;
         case Kind::ReadSpanText: o = textOutcome(reader.readSpan(args.text())); break;
         case Kind::ReadSpanCounted: o = textOutcome(reader.readSpan(args.units(), args.length())); break;
+        case Kind::GetLineInto: {
+            // The string must be left empty wherever no line is answered: its
+            // content is part of the outcome then.
+            String<T> line = givenString(op);
+            try {
+                o = reader.getLine(line) ? textOutcome(std::make_unique<String<T>>(line)) : textOutcome<T>(nullptr);
+            } catch (const IOException& e) {
+                o.form = Outcome<T>::Raised;
+                o.value = e.code;
+            }
+            if (o.form != Outcome<T>::Text) o.text = flowtest::contentOf(line);
+            o.lines = reader.lineCount();
+            return o;
+        }
+        case Kind::ReadLine: {
+            // Units read before a failure stay in the string.
+            String<T> s = givenString(op);
+            try {
+                o.value = reader.readLine(s, (op.n & 1) != 0);
+                o.form = Outcome<T>::Text;
+            } catch (const IOException& e) {
+                o.form = Outcome<T>::Raised;
+                o.value = e.code;
+            }
+            o.text = flowtest::contentOf(s);
+            o.lines = reader.lineCount();
+            return o;
+        }
         case Kind::Rewind: o = valueOutcome<T>(reader.rewind()); break;
         }
     } catch (const IOException& e) {
@@ -269,6 +317,33 @@ public:
             if (line.empty()) return nullptr;
         }
         return make(line);
+    }
+    bool getLine(String<T>& line) {
+        const std::unique_ptr<String<T>> taken = getLine();
+        line.clear();
+        if (taken) line.assign(*taken);
+        return taken != nullptr;
+    }
+    // The flow base's line read through the push-back filter's single-unit
+    // read: no line is counted.
+    bool readLine(String<T>& s, bool append) {
+        if (!append) s.clear();
+        for (;;) {
+            if (rest_.empty()) return true;
+            const T u = rest_.front();
+            rest_.pop_front();
+            if (u == T(0)) return false;
+            s.append(u);
+            if (u == T(10)) return false;
+        }
+    }
+    // Takes the next n units (fewer at the end) as readLine does before a
+    // failure, without counting lines.
+    std::vector<T> takeForLine(std::size_t n) {
+        const auto taken = static_cast<std::ptrdiff_t>(std::min(n, rest_.size()));
+        std::vector<T> units(rest_.begin(), rest_.begin() + taken);
+        rest_.erase(rest_.begin(), rest_.begin() + taken);
+        return units;
     }
     std::unique_ptr<String<T>> readTo(T delimiter) {
         std::vector<T> text;
@@ -393,7 +468,8 @@ private:
 // What the model must answer for an operation that the readers answered
 // with `seen`. When they met a failure of their flow other than its end,
 // they must have taken no unit, so the model does nothing; readUnits hands
-// out the units it stored before the failure, so the model takes as many.
+// out the units it stored before the failure, and readLine keeps them in its
+// string, so the model takes as many.
 template <class T>
 Outcome<T> expectedOf(ModelReader<T>& model, const Op<T>& op, const Outcome<T>& seen) {
     if (seen.form != Outcome<T>::Raised || seen.value != IOException::IoError) return perform(model, op);
@@ -404,6 +480,15 @@ Outcome<T> expectedOf(ModelReader<T>& model, const Op<T>& op, const Outcome<T>& 
         o.text.resize(seen.text.size());
         unsigned got = 0;
         model.readUnits(static_cast<unsigned>(o.text.size()), o.text.data(), got);
+    }
+    if (op.kind == Kind::ReadLine) {
+        // A failure comes before any 0 unit or line feed would have ended the
+        // line, so the units taken are all in the string.
+        String<T> s = givenString(op);
+        if ((op.n & 1) == 0) s.clear();
+        const std::size_t kept = s.length();
+        for (const T u : model.takeForLine(seen.text.size() >= kept ? seen.text.size() - kept : 0)) s.append(u);
+        o.text = flowtest::contentOf(s);
     }
     o.lines = model.lineCount();
     return o;
