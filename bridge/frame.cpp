@@ -78,15 +78,15 @@ jint pageCallResult(JNIEnv* env, const char* exceptionClass, std::int32_t result
 }
 
 bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jobject info,
-                 bool forceBigEndian, CallArgs& args) {
+                 BigEndian bigEndian, CallArgs& args) {
     args.in = copyJavaBytes(env, arrays.in, "in");
     if (!args.in) {
         return false;
     }
-    if (arrays.out != nullptr && !(args.out = copyJavaBytes(env, *arrays.out, "out"))) {
+    if (arrays.out && !(args.out = copyJavaBytes(env, *arrays.out, "out"))) {
         return false;
     }
-    if (arrays.pwd != nullptr && !(args.pwd = copyJavaBytes(env, *arrays.pwd, "pwd"))) {
+    if (arrays.pwd && !(args.pwd = copyJavaBytes(env, *arrays.pwd, "pwd"))) {
         return false;
     }
     const TextInfoCache& cache =
@@ -94,7 +94,7 @@ bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, job
     if (!readTextInfo(env, info, cache, args.info)) {
         return false;
     }
-    if (forceBigEndian) {
+    if (bigEndian == BigEndian::ForcedToOne) {
         args.info.bigEndian = 1;
     }
     return generation == Generation::V4 || makeTextInfoRecV3(env, args.info, args.infoV3);
@@ -102,6 +102,7 @@ bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, job
 
 }  // namespace rvx
 
+using rvx::BigEndian;
 using rvx::ByteArgs;
 using rvx::CallArgs;
 using rvx::Generation;
@@ -112,7 +113,8 @@ extern "C" {
 JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getTextV3(JNIEnv* env, jclass,
                                                                  jbyteArray in, jbyteArray out,
                                                                  jobject info) {
-    return rvx::callEngine(env, Generation::V3, ByteArgs{in, &out, nullptr}, info, false,
+    return rvx::callEngine(env, Generation::V3, ByteArgs{in, out, std::nullopt}, info,
+                           BigEndian::AsGiven,
                            [env](CallArgs& args) {
                                return engine::textV3(env, args.in.get(), args.out.get(),
                                                      args.v3());
@@ -125,7 +127,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPageTextV3(JNIEnv* env
                                                                      jobject info, jint page) {
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
-        env, Generation::V3, ByteArgs{in, &out, nullptr}, info, false, [&](CallArgs& args) {
+        env, Generation::V3, ByteArgs{in, out, std::nullopt}, info, BigEndian::AsGiven,
+        [&](CallArgs& args) {
             return engine::pageTextV3(env, args.in.get(), args.out.get(), args.v3(), &pageValue);
         });
     return result ? rvx::pageCallResult(env, rvx::kExceptionClassV3, *result, page, pageValue) : 0;
@@ -134,7 +137,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPageTextV3(JNIEnv* env
 JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdTextV3(JNIEnv* env, jclass,
                                                                     jbyteArray in, jbyteArray out,
                                                                     jobject info, jbyteArray pwd) {
-    return rvx::callEngine(env, Generation::V3, ByteArgs{in, &out, &pwd}, info, false,
+    return rvx::callEngine(env, Generation::V3, ByteArgs{in, out, pwd}, info, BigEndian::AsGiven,
                            [env](CallArgs& args) {
                                return engine::pwdTextV3(env, args.in.get(), args.out.get(),
                                                         args.v3(), args.pwd.get());
@@ -146,7 +149,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdPageTextV3(
     JNIEnv* env, jclass, jbyteArray in, jbyteArray out, jobject info, jint page, jbyteArray pwd) {
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
-        env, Generation::V3, ByteArgs{in, &out, &pwd}, info, false, [&](CallArgs& args) {
+        env, Generation::V3, ByteArgs{in, out, pwd}, info, BigEndian::AsGiven, [&](CallArgs& args) {
             return engine::pwdPageTextV3(env, args.in.get(), args.out.get(), args.v3(),
                                          &pageValue, args.pwd.get());
         });
@@ -156,7 +159,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdPageTextV3(
 JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getTextV4(JNIEnv* env, jclass,
                                                                  jbyteArray in, jbyteArray out,
                                                                  jobject info) {
-    return rvx::callEngine(env, Generation::V4, ByteArgs{in, &out, nullptr}, info, false,
+    return rvx::callEngine(env, Generation::V4, ByteArgs{in, out, std::nullopt}, info,
+                           BigEndian::AsGiven,
                            [env](CallArgs& args) {
                                return engine::textV4(env, args.in.get(), args.out.get(),
                                                      args.v4());
@@ -169,7 +173,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPageTextV4(JNIEnv* env
                                                                      jobject info, jint page) {
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
-        env, Generation::V4, ByteArgs{in, &out, nullptr}, info, false, [&](CallArgs& args) {
+        env, Generation::V4, ByteArgs{in, out, std::nullopt}, info, BigEndian::AsGiven,
+        [&](CallArgs& args) {
             return engine::pageTextV4(env, args.in.get(), args.out.get(), args.v4(), &pageValue);
         });
     return result ? rvx::pageCallResult(env, rvx::kExceptionClassV4, *result, page, pageValue) : 0;
@@ -178,7 +183,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPageTextV4(JNIEnv* env
 JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdTextV4(JNIEnv* env, jclass,
                                                                     jbyteArray in, jbyteArray out,
                                                                     jobject info, jbyteArray pwd) {
-    return rvx::callEngine(env, Generation::V4, ByteArgs{in, &out, &pwd}, info, false,
+    return rvx::callEngine(env, Generation::V4, ByteArgs{in, out, pwd}, info, BigEndian::AsGiven,
                            [env](CallArgs& args) {
                                return engine::pwdTextV4(env, args.in.get(), args.out.get(),
                                                         args.v4(), args.pwd.get());
@@ -190,7 +195,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdPageTextV4(
     JNIEnv* env, jclass, jbyteArray in, jbyteArray out, jobject info, jint page, jbyteArray pwd) {
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
-        env, Generation::V4, ByteArgs{in, &out, &pwd}, info, false, [&](CallArgs& args) {
+        env, Generation::V4, ByteArgs{in, out, pwd}, info, BigEndian::AsGiven, [&](CallArgs& args) {
             return engine::pwdPageTextV4(env, args.in.get(), args.out.get(), args.v4(),
                                          &pageValue, args.pwd.get());
         });

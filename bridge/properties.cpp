@@ -154,7 +154,7 @@ jint propertyCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jo
         return 0;
     }
     PropertyRec record{};
-    const auto result = callEngine(env, generation, arrays, info, true,
+    const auto result = callEngine(env, generation, arrays, info, BigEndian::ForcedToOne,
                                    [&](CallArgs& args) { return engineCall(env, args, &record); });
     if (!result) {
         return 0;
@@ -177,8 +177,8 @@ extern "C" {
 JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getProperty(JNIEnv* env, jclass,
                                                                    jbyteArray in, jobject info,
                                                                    jobject property) {
-    return rvx::propertyCall(env, Generation::V3, ByteArgs{in, nullptr, nullptr}, info, property,
-                             [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
+    return rvx::propertyCall(env, Generation::V3, ByteArgs{in, std::nullopt, std::nullopt}, info,
+                             property, [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
                                  return engine::propertyV3(env, args.in.get(), args.v3(), record);
                              });
 }
@@ -187,7 +187,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdProperty(JNIEnv* en
                                                                       jbyteArray in, jobject info,
                                                                       jobject property,
                                                                       jbyteArray pwd) {
-    return rvx::propertyCall(env, Generation::V3, ByteArgs{in, nullptr, &pwd}, info, property,
+    return rvx::propertyCall(env, Generation::V3, ByteArgs{in, std::nullopt, pwd}, info, property,
                              [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
                                  return engine::pwdPropertyV3(env, args.in.get(), args.v3(),
                                                               record, args.pwd.get());
@@ -197,8 +197,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdProperty(JNIEnv* en
 JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPropertyV4(JNIEnv* env, jclass,
                                                                      jbyteArray in, jobject info,
                                                                      jobject property) {
-    return rvx::propertyCall(env, Generation::V4, ByteArgs{in, nullptr, nullptr}, info, property,
-                             [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
+    return rvx::propertyCall(env, Generation::V4, ByteArgs{in, std::nullopt, std::nullopt}, info,
+                             property, [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
                                  return engine::propertyV4(env, args.in.get(), args.v4(), record);
                              });
 }
@@ -208,7 +208,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdPropertyV4(JNIEnv* 
                                                                         jobject info,
                                                                         jobject property,
                                                                         jbyteArray pwd) {
-    return rvx::propertyCall(env, Generation::V4, ByteArgs{in, nullptr, &pwd}, info, property,
+    return rvx::propertyCall(env, Generation::V4, ByteArgs{in, std::nullopt, pwd}, info, property,
                              [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
                                  return engine::pwdPropertyV4(env, args.in.get(), args.v4(),
                                                               record, args.pwd.get());
