@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <typeinfo>
 
 #include "ruz/base/exception.h"
 
@@ -190,7 +189,7 @@ void FileIFlow::readBlockOf(unsigned n, T* dest, unsigned& got) {
 // lost here as there.
 template <CodeUnit T>
 bool FileIFlow::readLineOf(String<T>& s, bool append) {
-    if (&typeid(*this) != &typeid(FileIFlow) || !handle_.isOpen()) return IFlow::readLine(s, append);
+    if (!isExactly<FileIFlow>(*this) || !handle_.isOpen()) return IFlow::readLine(s, append);
     if (!append) s.clear();
     LockedInput in(handle_.get());
     for (;;) {
