@@ -2,7 +2,7 @@
 
 #include "ruz/base/fileflow.h"
 #include "ruz/base/strflow.h"
-#include "ruz/base/textfilter.h"
+#include "ruz/base/textreader.h"
 
 namespace RUZ {
 
