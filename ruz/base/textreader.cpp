@@ -111,37 +111,45 @@ void makeRoom(String<T>& text, unsigned n) {
 template <CodeUnit T>
 class Result : public Object {
 public:
+    Result() = default;
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    ~Result() { delete text_; }
+
     void append(T u) {
-        if (!text_) text_ = std::make_unique<String<T>>();
+        if (text_ == nullptr) text_ = new String<T>();
         else makeRoom(*text_, 1);
         text_->append(u);
     }
 
-    void append(const T* units, unsigned n) {
+    [[gnu::always_inline]] void append(const T* units, unsigned n) {
         if (n == 0) return;
-        if (!text_) {
-            text_ = std::make_unique<String<T>>(units, n);
-            return;
-        }
-        makeRoom(*text_, n);
-        text_->append(units, n);
+        if (text_ == nullptr) text_ = new String<T>(units, n);
+        else appendMore(units, n);
     }
-    void appendLast(const T* units, unsigned n) { append(units, n); }
+    [[gnu::always_inline]] void appendLast(const T* units, unsigned n) { append(units, n); }
 
     // Drops the last n units, which were appended.
     void dropLast(unsigned n) { text_->remove(text_->length() - n, n); }
 
-    bool empty() const { return !text_ || text_->length() == 0; }
-    const T* data() const { return text_ ? text_->data() : nullptr; }
-    unsigned length() const { return text_ ? text_->length() : 0; }
+    bool empty() const { return text_ == nullptr || text_->length() == 0; }
+    const T* data() const { return text_ != nullptr ? text_->data() : nullptr; }
+    unsigned length() const { return text_ != nullptr ? text_->length() : 0; }
 
-    std::unique_ptr<String<T>> take() {
-        if (!text_) text_ = std::make_unique<String<T>>();
-        return std::move(text_);
+    [[gnu::always_inline]] std::unique_ptr<String<T>> take() {
+        if (text_ == nullptr) return std::make_unique<String<T>>();
+        return std::unique_ptr<String<T>>(std::exchange(text_, nullptr));
     }
 
 private:
-    std::unique_ptr<String<T>> text_;
+    // Out of line: most results are one stretch.
+    [[gnu::noinline]] void appendMore(const T* units, unsigned n) {
+        makeRoom(*text_, n);
+        text_->append(units, n);
+    }
+
+    // Owned; a plain pointer, which costs a line read less than a unique_ptr.
+    String<T>* text_ = nullptr;
 };
 
 // A caller's string filled as a result: emptied first, it grows as a
@@ -152,19 +160,23 @@ class Filling : public Object {
 public:
     explicit Filling(String<T>& line) : line_(line) { line_.clear(); }
 
-    void append(const T* units, unsigned n) {
+    // Out of line: most lines are one stretch.
+    [[gnu::noinline]] void append(const T* units, unsigned n) {
         makeRoom(line_, n);
         line_.append(units, n);
+        appended_ = true;
     }
-    void appendLast(const T* units, unsigned n) {
-        if (line_.length() == 0) line_.assign(units, n);
+    [[gnu::always_inline]] void appendLast(const T* units, unsigned n) {
+        if (!appended_) line_.assign(units, n);
         else append(units, n);
     }
     const T* data() const { return line_.data(); }
     unsigned length() const { return line_.length(); }
+    bool filled() const { return appended_; }
 
 private:
     String<T>& line_;
+    bool appended_ = false;
 };
 
 // The sequences of one readToAny or matchAny call, in order, with their
@@ -236,6 +248,7 @@ private:
 //   consume(k)      takes the first k of them (k <= n), counting their line
 //                   feeds; consume(k, feeds) when the caller knows the count
 //   giveBack(u, k)  gives back k units taken earlier, the last one first
+//   find(u, k, x)   the first x among k units at hand, or null
 //   append(text, u, k), appendLast(text, u, k)
 //                   adds k of the units at hand to a result
 // On a reader of exactly this type the access is Waiting: the units at hand
@@ -250,28 +263,27 @@ struct TextReader<T>::Impl {
     public:
         explicit Waiting(Reader& reader) : reader_(reader) {}
 
-        const T* units(unsigned& n) {
-            const T* waiting = Impl::waiting(reader_);
+        [[gnu::always_inline]] const T* units(unsigned& n) {
             n = reader_.pushedBackCount();
-            return waiting;
+            if (n == 0 || !reader_.hasInner()) {
+                Impl::waiting(reader_);
+                n = reader_.pushedBackCount();
+            }
+            return reader_.waitingUnits();
         }
-        void consume(unsigned k) { consume(k, countUnit(reader_.waitingUnits(), k, lineFeed)); }
-        void consume(unsigned k, unsigned lineFeeds) {
+        [[gnu::always_inline]] void consume(unsigned k) { consume(k, countUnit(reader_.waitingUnits(), k, lineFeed)); }
+        [[gnu::always_inline]] void consume(unsigned k, unsigned lineFeeds) {
             reader_.dropWaiting(k);
             addLines(reader_, lineFeeds);
         }
-        void giveBack(const T* units, unsigned k) {
-            if (k == 0) return;
-            if (!reader_.hasInner()) raiseIO(SourceFile::textfilter, IOException::InputNotConnected);
-            addLines(reader_, 0u - countUnit(units, k, lineFeed));
-            reader_.pushBackBlock(units, k);
-        }
+        void giveBack(const T* units, unsigned k) { Impl::giveBack(reader_, units, k); }
+        static const T* find(const T* units, unsigned k, T u) { return findUnit(units, k, u); }
         template <class Text>
-        static void append(Text& text, const T* units, unsigned k) {
+        [[gnu::always_inline]] static void append(Text& text, const T* units, unsigned k) {
             text.append(units, k);
         }
         template <class Text>
-        static void appendLast(Text& text, const T* units, unsigned k) {
+        [[gnu::always_inline]] static void appendLast(Text& text, const T* units, unsigned k) {
             text.appendLast(units, k);
         }
 
@@ -296,6 +308,8 @@ struct TextReader<T>::Impl {
         void giveBack(const T* units, unsigned k) {
             while (k > 0) reader_.unread(units[--k]);
         }
+        // The unit at hand is compared, not searched.
+        static const T* find(const T* units, unsigned k, T u) { return k != 0 && *units == u ? units : nullptr; }
         // A unit at a time, as the string's single append grows it.
         template <class Text>
         static void append(Text& text, const T* units, unsigned k) {
@@ -314,12 +328,30 @@ struct TextReader<T>::Impl {
     // Runs `body` with the access that fits the reader.
     template <class Body>
     static auto withUnits(Reader& reader, Body body) {
-        if (isExactly<Reader>(reader)) {
-            Waiting units(reader);
-            return body(units);
-        }
+        if (isExactly<Reader>(reader)) return withWaiting(reader, body);
+        return withHooks(reader, body);
+    }
+    // The body over the waiting units has everything it calls on its way
+    // inlined (the slow ways, marked noinline, stay calls): how fast the
+    // reader is rests on it.
+    template <class Body>
+    [[gnu::flatten]] static auto withWaiting(Reader& reader, Body body) {
+        Waiting units(reader);
+        return body(units);
+    }
+    template <class Body>
+    [[gnu::noinline]] static auto withHooks(Reader& reader, Body body) {
         Hooked units(reader);
         return body(units);
+    }
+
+    // Gives back k units that were handed out, the last one first, as k
+    // calls of unread would. Out of line: operations call it on failures.
+    [[gnu::noinline]] static void giveBack(Reader& reader, const T* units, unsigned k) {
+        if (k == 0) return;
+        if (!reader.hasInner()) raiseIO(SourceFile::textfilter, IOException::InputNotConnected);
+        addLines(reader, 0u - countUnit(units, k, lineFeed));
+        reader.pushBackBlock(units, k);
     }
 
     static void addLines(Reader& reader, unsigned n) {
@@ -328,7 +360,7 @@ struct TextReader<T>::Impl {
 
     // The waiting units of an exact reader, after making at least one wait
     // as readUnit would, raising what readUnit raises when none can.
-    static const T* waiting(Reader& reader) {
+    [[gnu::noinline]] static const T* waiting(Reader& reader) {
         if (!reader.hasInner()) raiseIO(SourceFile::filter, IOException::InputNotConnected);
         if (reader.pushedBackCount() == 0) {
             refill(reader);
@@ -397,20 +429,20 @@ struct TextReader<T>::Impl {
         }
     }
 
-    // Takes the line into `line` (a result or a caller's string); at the end
-    // of the flow it keeps what it took, on any other failure it gives that
-    // back.
+    // Takes the line into `line` (a result or a caller's string); true when
+    // a line feed ended it. At the end of the flow it keeps what it took, on
+    // any other failure it gives that back.
     template <class Units, class Line>
-    static void takeLine(Units& units, Line& line) {
+    static bool takeLine(Units& units, Line& line) {
         try {
             for (;;) {
                 unsigned n;
                 const T* at = units.units(n);
-                if (const T* end = findUnit(at, n, lineFeed)) {
+                if (const T* end = units.find(at, n, lineFeed)) {
                     const auto k = static_cast<unsigned>(end - at) + 1;
                     units.appendLast(line, at, k);
                     units.consume(k, 1);
-                    return;
+                    return true;
                 }
                 units.append(line, at, n);
                 units.consume(n, 0);
@@ -421,6 +453,7 @@ struct TextReader<T>::Impl {
                 throw;
             }
         }
+        return false;
     }
 
     template <class Units>
@@ -432,7 +465,7 @@ struct TextReader<T>::Impl {
             for (;;) {
                 unsigned n;
                 const T* at = units.units(n);
-                if (const T* found = findUnit(at, n, delimiter)) {
+                if (const T* found = units.find(at, n, delimiter)) {
                     const auto k = static_cast<unsigned>(found - at);
                     units.appendLast(text, at, k);
                     if (toLineFeed) units.consume(k + 1, 1);
@@ -464,7 +497,7 @@ struct TextReader<T>::Impl {
                 unsigned i = 0;
                 while (i < n) {
                     if (matched == 0) {
-                        const T* start = findUnit(at + i, n - i, sequence[0]);
+                        const T* start = units.find(at + i, n - i, sequence[0]);
                         if (start == nullptr) break;
                         i = static_cast<unsigned>(start - at);
                     }
@@ -525,6 +558,8 @@ struct TextReader<T>::Impl {
             try {
                 at = units.units(n);
             } catch (...) {
+                // At the end of the flow the units taken stay taken, as the
+                // contract has it for every operation that raises there.
                 if (!handlingEndOfFlow()) units.giveBack(sequence, matched);
                 throw;
             }
@@ -675,8 +710,8 @@ void TextReader<T>::readUnits(unsigned n, T* dest, unsigned& got) {
 
 template <CodeUnit T>
 void TextReader<T>::unread(T u) {
-    // The source file of this failure, unlike that of the reads, is the
-    // reader's own.
+    // This failure names the reader's own source file, while the reads name
+    // the push-back filter's: the contract of both.
     if (!this->isOpen()) raiseIO(SourceFile::textfilter, IOException::InputNotConnected);
     if (u == lineFeed) Impl::addLines(*this, ~0u);
     this->pushBack(u);
@@ -686,8 +721,8 @@ template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::getLine() {
     return Impl::withUnits(*this, [](auto& units) -> std::unique_ptr<String<T>> {
         Result<T> line;
-        Impl::takeLine(units, line);
-        return line.empty() ? nullptr : line.take();
+        if (Impl::takeLine(units, line) || !line.empty()) return line.take();
+        return nullptr;
     });
 }
 
@@ -703,12 +738,11 @@ bool TextReader<T>::getLine(String<T>& line) {
     typename Impl::Waiting units(*this);
     Filling<T> filling(line);
     try {
-        Impl::takeLine(units, filling);
+        return Impl::takeLine(units, filling) || filling.filled();
     } catch (...) {
         line.clear();
         throw;
     }
-    return line.length() != 0;
 }
 
 template <CodeUnit T>
