@@ -151,6 +151,8 @@ void appendInteger(FormatBuffer<T>& out, const Directive& d, char conversion, U 
     switch (conversion) {
     case 'o':
         n = writeOctal(magnitude, digitsEnd);
+        // '#' adds its 0 to a value that is not 0 only, so "%#.0o" of 0 is
+        // empty where C prints "0": the formatter's contract.
         if (d.alternate && magnitude != 0) {
             prefix[prefixLength++] = '0';
             --precision;
@@ -219,6 +221,8 @@ template <CodeUnit T>
 void appendCharacter(FormatBuffer<T>& out, const Directive& d, T unit) {
     const std::uint64_t pad = d.width > 1 ? d.width - 1 : 0;
     T* p = out.room(pad + 1);
+    // The '0' flag pads "c" and "s" with zeros, which C leaves undefined:
+    // the formatter's contract.
     if (d.leftAlign) {
         *p = unit;
         fill(p + 1, T(' '), pad);
