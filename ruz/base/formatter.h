@@ -289,38 +289,16 @@ bool takeDirectiveArguments(const DirectiveSyntax<T>& d, std::va_list* args, Tak
     if (d.precision == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
     if (!d.complete) return true;
     switch (static_cast<std::make_unsigned_t<T>>(d.conversion)) {
-    case '%':
-        return true;
-    case 'c':
-    case 'd':
-    case 'i':
-        take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
-        return true;
-    case 'o':
-    case 'u':
-    case 'x':
-    case 'X':
-        take(FmtArg<T>(static_cast<std::uint32_t>(va_arg(*args, unsigned))));
-        return true;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'g':
-    case 'G':
-        take(FmtArg<T>(va_arg(*args, double)));
-        return true;
-    case 's':
-        take(FmtArg<T>(va_arg(*args, const T*)));
-        return true;
-    case 'p':
-        take(FmtArg<T>(static_cast<const void*>(va_arg(*args, void*))));
-        return true;
-    case 'n':
-        take(FmtArg<T>(static_cast<std::int32_t*>(va_arg(*args, int*))));
-        return true;
-    default:
-        return false;
+    case '%': return true;
+    case 'c': case 'd': case 'i': take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int)))); break;
+    case 'o': case 'u': case 'x': case 'X': take(FmtArg<T>(static_cast<std::uint32_t>(va_arg(*args, unsigned)))); break;
+    case 'e': case 'E': case 'f': case 'g': case 'G': take(FmtArg<T>(va_arg(*args, double))); break;
+    case 's': take(FmtArg<T>(va_arg(*args, const T*))); break;
+    case 'p': take(FmtArg<T>(static_cast<const void*>(va_arg(*args, void*)))); break;
+    case 'n': take(FmtArg<T>(static_cast<std::int32_t*>(va_arg(*args, int*)))); break;
+    default: return false;
     }
+    return true;
 }
 
 // The arguments of every directive of the format, in the order of the

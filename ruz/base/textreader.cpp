@@ -111,20 +111,15 @@ void makeRoom(String<T>& text, unsigned n) {
 template <CodeUnit T>
 class Result : public Object {
 public:
-    Result() = default;
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    ~Result() { delete text_; }
-
     void append(T u) {
-        if (text_ == nullptr) text_ = new String<T>();
+        if (!text_) text_.reset(new String<T>());
         else makeRoom(*text_, 1);
         text_->append(u);
     }
 
     [[gnu::always_inline]] void append(const T* units, unsigned n) {
         if (n == 0) return;
-        if (text_ == nullptr) text_ = new String<T>(units, n);
+        if (!text_) text_.reset(new String<T>(units, n));
         else appendMore(units, n);
     }
     [[gnu::always_inline]] void appendLast(const T* units, unsigned n) { append(units, n); }
@@ -132,13 +127,13 @@ public:
     // Drops the last n units, which were appended.
     void dropLast(unsigned n) { text_->remove(text_->length() - n, n); }
 
-    bool empty() const { return text_ == nullptr || text_->length() == 0; }
-    const T* data() const { return text_ != nullptr ? text_->data() : nullptr; }
-    unsigned length() const { return text_ != nullptr ? text_->length() : 0; }
+    bool empty() const { return !text_ || text_->length() == 0; }
+    const T* data() const { return text_ ? text_->data() : nullptr; }
+    unsigned length() const { return text_ ? text_->length() : 0; }
 
     [[gnu::always_inline]] std::unique_ptr<String<T>> take() {
-        if (text_ == nullptr) return std::make_unique<String<T>>();
-        return std::unique_ptr<String<T>>(std::exchange(text_, nullptr));
+        if (!text_) return std::make_unique<String<T>>();
+        return std::move(text_);
     }
 
 private:
@@ -148,8 +143,7 @@ private:
         text_->append(units, n);
     }
 
-    // Owned; a plain pointer, which costs a line read less than a unique_ptr.
-    String<T>* text_ = nullptr;
+    std::unique_ptr<String<T>> text_;
 };
 
 // A caller's string filled as a result: emptied first, it grows as a
@@ -482,31 +476,29 @@ struct TextReader<T>::Impl {
         }
     }
 
-    // The units of the current partial match are the last ones of the text.
-    // Outside a partial match the search skips to the next unit that can
-    // start one.
-    template <class Units>
-    static std::unique_ptr<String<T>> readToSequence(Units& units, const T* sequence, unsigned count,
-                                                     const unsigned* fallback) {
+    // Where a search found what it looks for in a stretch: `through` units
+    // up to and including its end (0: not in this stretch), the last
+    // `length` of them its own.
+    struct Found {
+        unsigned through;
+        unsigned length;
+    };
+
+    // The units before the first place where `scan`, which sees the stretches
+    // in order, finds what it looks for; that is consumed. The units of a
+    // partial match are the last ones of the text.
+    template <class Units, class Scan>
+    static std::unique_ptr<String<T>> readThrough(Units& units, Scan scan) {
         Result<T> text;
-        unsigned matched = 0;
         try {
             for (;;) {
                 unsigned n;
                 const T* at = units.units(n);
-                unsigned i = 0;
-                while (i < n) {
-                    if (matched == 0) {
-                        const T* start = units.find(at + i, n - i, sequence[0]);
-                        if (start == nullptr) break;
-                        i = static_cast<unsigned>(start - at);
-                    }
-                    if (advanceMatch(sequence, count, fallback, matched, at[i++])) {
-                        units.append(text, at, i);
-                        units.consume(i);
-                        text.dropLast(count);
-                        return text.take();
-                    }
+                if (const Found found = scan(units, at, n); found.through != 0) {
+                    units.append(text, at, found.through);
+                    units.consume(found.through);
+                    text.dropLast(found.length);
+                    return text.take();
                 }
                 units.append(text, at, n);
                 units.consume(n);
@@ -517,34 +509,39 @@ struct TextReader<T>::Impl {
         }
     }
 
+    // Outside a partial match the search skips to the next unit that can
+    // start one.
+    template <class Units>
+    static std::unique_ptr<String<T>> readToSequence(Units& units, const T* sequence, unsigned count,
+                                                     const unsigned* fallback) {
+        unsigned matched = 0;
+        return readThrough(units, [&](Units& access, const T* at, unsigned n) {
+            unsigned i = 0;
+            while (i < n) {
+                if (matched == 0) {
+                    const T* start = access.find(at + i, n - i, sequence[0]);
+                    if (start == nullptr) break;
+                    i = static_cast<unsigned>(start - at);
+                }
+                if (advanceMatch(sequence, count, fallback, matched, at[i++])) return Found{i, count};
+            }
+            return Found{0, 0};
+        });
+    }
+
     // Every sequence keeps the length of its longest prefix that ends at the
     // last unit read; the units before it are the sequence's own result, so
     // one text serves them all. On a unit that completes several sequences,
     // the earliest in the list wins.
     template <class Units>
     static std::unique_ptr<String<T>> readToAny(Units& units, Sequences<T>& sequences) {
-        Result<T> text;
-        try {
-            for (;;) {
-                unsigned n;
-                const T* at = units.units(n);
-                for (unsigned i = 0; i < n; ++i) {
-                    for (auto& s : sequences) {
-                        if (advanceMatch(s.units, s.length, s.fallback, s.position, at[i])) {
-                            units.append(text, at, i + 1);
-                            units.consume(i + 1);
-                            text.dropLast(s.length);
-                            return text.take();
-                        }
-                    }
-                }
-                units.append(text, at, n);
-                units.consume(n);
+        return readThrough(units, [&sequences](Units&, const T* at, unsigned n) {
+            for (unsigned i = 0; i < n; ++i) {
+                for (auto& s : sequences)
+                    if (advanceMatch(s.units, s.length, s.fallback, s.position, at[i])) return Found{i + 1, s.length};
             }
-        } catch (...) {
-            if (!handlingEndOfFlow()) units.giveBack(text.data(), text.length());
-            throw;
-        }
+            return Found{0, 0};
+        });
     }
 
     // A failure of the reading itself gives back the units taken; one of
@@ -630,15 +627,14 @@ struct TextReader<T>::Impl {
     static std::unique_ptr<String<T>> readWhile(Units& units, Member member) {
         Result<T> span;
         try {
-            for (;;) {
-                unsigned n;
+            unsigned n;
+            unsigned k;
+            do {
                 const T* at = units.units(n);
-                unsigned k = 0;
-                while (k < n && member(at[k])) ++k;
+                for (k = 0; k < n && member(at[k]);) ++k;
                 units.append(span, at, k);
                 units.consume(k);
-                if (k < n) return span.take();
-            }
+            } while (k == n);
         } catch (...) {
             if (!handlingEndOfFlow()) {
                 units.giveBack(span.data(), span.length());

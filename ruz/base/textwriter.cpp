@@ -110,6 +110,20 @@ struct TextWriter<T>::Impl {
         return written;
     }
 
+    // Runs `write` on the started list `args` and ends the list, also when
+    // `write` raises.
+    template <class Write>
+    static std::int32_t endingArguments(std::va_list& args, Write write) {
+        try {
+            const std::int32_t written = write();
+            va_end(args);
+            return written;
+        } catch (...) {
+            va_end(args);
+            throw;
+        }
+    }
+
     enum class Pass { Done, UnknownConversion, NumberedArgument, Refused };
 
     // Expands the format into the formatter's scratch, each directive right
@@ -171,42 +185,21 @@ template <CodeUnit T>
 std::int32_t TextWriter<T>::printf(unsigned count, const T* format, ...) {
     std::va_list args;
     va_start(args, format);
-    try {
-        const std::int32_t written = vprintf(count, format, args);
-        va_end(args);
-        return written;
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
+    return Impl::endingArguments(args, [&] { return vprintf(count, format, args); });
 }
 
 template <CodeUnit T>
 std::int32_t TextWriter<T>::printf(const T* format, ...) {
     std::va_list args;
     va_start(args, format);
-    try {
-        const std::int32_t written = vprintf(format, args);
-        va_end(args);
-        return written;
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
+    return Impl::endingArguments(args, [&] { return vprintf(format, args); });
 }
 
 template <CodeUnit T>
 std::int32_t TextWriter<T>::printf(std::reference_wrapper<const String<T>> format, ...) {
     std::va_list args;
     va_start(args, format);
-    try {
-        const std::int32_t written = vprintf(format.get(), args);
-        va_end(args);
-        return written;
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
+    return Impl::endingArguments(args, [&] { return vprintf(format.get(), args); });
 }
 
 template <CodeUnit T>

@@ -45,11 +45,23 @@ TEST(Exception, CopiesShareTheFileText) {
     EXPECT_EQ(copy.code, IOException::BadArgument);
 }
 
+// An exception and the account describe gives of it.
+template <class E>
+struct Described {
+    E e;
+    const char* text;
+};
+
+template <class E, std::size_t n>
+void expectDescriptions(const Described<E> (&cases)[n]) {
+    for (const Described<E>& c : cases) {
+        const String<char> text = describe(c.e);
+        EXPECT_EQ(std::string(text.data(), text.length()), c.text);
+    }
+}
+
 TEST(Describe, NamesTheSourceTheLineTheCodeAndItsMeaning) {
-    const struct {
-        IOException e;
-        const char* text;
-    } ioCases[] = {
+    const Described<IOException> ioCases[] = {
         {{SourceFile::fileflow, 120, IOException::EndOfFlow}, "ruz/base/fileflow, line 120: EndOfFlow (the flow has no more units to read)"},
         {{SourceFile::fileflow, 7, IOException::WriteFailed}, "ruz/base/fileflow, line 7: WriteFailed (the flow took fewer units than it was given)"},
         {{SourceFile::strflow, 1, IOException::NotOpen}, "ruz/base/strflow, line 1: NotOpen (the flow is not open)"},
@@ -62,24 +74,15 @@ TEST(Describe, NamesTheSourceTheLineTheCodeAndItsMeaning) {
         {{SourceFile::flow, 8, 4}, "ruz/base/flow, line 8: code 4 (not one the library raises)"},
         {{SourceFile::flow, -1, -9}, "ruz/base/flow, line -1: code -9 (not one the library raises)"},
     };
-    for (const auto& c : ioCases) {
-        const String<char> text = describe(c.e);
-        EXPECT_EQ(std::string(text.data(), text.length()), c.text);
-    }
-    const struct {
-        FmtException e;
-        const char* text;
-    } fmtCases[] = {
+    expectDescriptions(ioCases);
+    const Described<FmtException> fmtCases[] = {
         {{SourceFile::formatter, 1, FmtException::MissingArgument}, "ruz/base/formatter, line 1: MissingArgument (a directive needs an argument that is not there)"},
         {{SourceFile::formatter, 2, FmtException::WrongArgumentKind}, "ruz/base/formatter, line 2: WrongArgumentKind (an argument's kind does not suit its directive)"},
         {{SourceFile::formatter, 3, FmtException::UnknownConversion}, "ruz/base/formatter, line 3: UnknownConversion (a directive's conversion is not one the formatter knows)"},
         {{SourceFile::formatter, 4, FmtException::WidthOrPrecisionTooLarge}, "ruz/base/formatter, line 4: WidthOrPrecisionTooLarge (a width or precision is above 2^31 - 1)"},
         {{SourceFile::formatter, 5, 2}, "ruz/base/formatter, line 5: code 2 (not one the library raises)"},
     };
-    for (const auto& c : fmtCases) {
-        const String<char> text = describe(c.e);
-        EXPECT_EQ(std::string(text.data(), text.length()), c.text);
-    }
+    expectDescriptions(fmtCases);
 }
 
 // The same code means different things in the two kinds: 1 is the end of a

@@ -18,6 +18,14 @@ using namespace flowtest;
 
 using Units32 = std::vector<ULong>;
 
+// A case's name as a test name: its letters and digits, '_' for the rest.
+const auto caseName = [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+};
+
 constexpr ULong fffd = replacementCharacter;
 
 struct DecodeCase {
@@ -93,12 +101,7 @@ TEST_P(TranscodeDecode, GivesUtf16ForSixteenBitUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TranscodeDecode, ::testing::ValuesIn(decodeCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         caseName);
 
 TEST(TranscodeDecode, StopsWhereTheRoomIsFullAndKeepsTheLowHalfOfASplitPair) {
     const Bytes bytes = {'a', 0xF0, 0x9F, 0x98, 0x80, 'b'};
@@ -207,12 +210,7 @@ TEST_P(TranscodeEncode, GivesTheBytesOfBothWidths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TranscodeEncode, ::testing::ValuesIn(encodeCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+                         caseName);
 
 TEST(TranscodeEncode, WritesWholeCharactersOnlyAndAHighSurrogateAtTheEndAsUnpaired) {
     const Units16 units = {'a', 0xD83D, 0xDE00, 'b'};
