@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <typeinfo>
 
+/// Everything of cccbase: flows, filters, the text reader and writer, the formatter, strings,
+/// collections, exceptions and the application frame. What is not public lives in RUZ::detail.
 namespace RUZ {
 
 /// The empty, non-polymorphic root of every class of the library.
