@@ -18,69 +18,99 @@
 
 namespace RUZ {
 
-// One argument of a formatted write: the kind of value the caller passed and
-// the value itself. Pointers are borrowed; the caller keeps what they point
-// to alive until the formatting is done. Each constructor takes exactly one
-// type, so the kind records the type of the caller's argument: a `short`
-// makes a Short, which "%d" refuses, while a `char` promotes to an Int.
+/// One argument of a formatted write: the kind of value the caller passed and
+/// the value itself.
+///
+/// Pointers are borrowed; the caller keeps what they point to alive until
+/// the formatting is done. Each constructor takes exactly one type, so the
+/// kind records the type of the caller's argument: a `short` makes a Short,
+/// which "%d" refuses, while a `char` promotes to an Int. A plain value,
+/// copied member by member; constructing it cannot fail. Kinds are checked
+/// only when a directive uses the argument (FmtException
+/// WrongArgumentKind).
+///
+/// @tparam T the code unit of the formatter (`char`, `unsigned short` or
+///           ULong); it matters only for the Text and StringObject kinds,
+///           which point to text of that width.
 template <CodeUnit T>
 class FmtArg : public Object {
 public:
+    /// Which member of `value` is set, named after the caller's type. The
+    /// numbers are part of the interface; 7 and 8 name no kind.
     enum Kind : std::int32_t {
-        Pointer = 0,
-        Char = 1,
-        UChar = 2,
-        Short = 3,
-        UShort = 4,
-        Int = 5,
-        UInt = 6,
-        Text = 9,
-        StringObject = 10,
-        Double = 11,
-        Float = 12,
-        CountPointer = 13,
+        Pointer = 0,        ///< An untyped pointer; accepted by "p".
+        Char = 1,           ///< An 8-bit signed integer; accepted by "c".
+        UChar = 2,          ///< An 8-bit unsigned integer; accepted by "c".
+        Short = 3,          ///< A 16-bit signed integer; accepted by "c".
+        UShort = 4,         ///< A 16-bit unsigned integer; accepted by "c".
+        Int = 5,            ///< A 32-bit signed integer; accepted by "c", "d", "i" and '*'.
+        UInt = 6,           ///< A 32-bit unsigned integer; accepted by "c", "o", "u", "x", "X".
+        Text = 9,           ///< Zero-terminated units of type T; accepted by "s" and "p".
+        StringObject = 10,  ///< A String of units of type T; accepted by "s" and "p".
+        Double = 11,        ///< A double; accepted by "f", "e", "E", "g", "G".
+        Float = 12,         ///< A float, widened to double; accepted by "f", "e", "E", "g", "G".
+        CountPointer = 13,  ///< A 32-bit integer that "n" stores the count into; accepted by "n" and "p".
     };
 
-    // Every member starts at the first byte; eight bytes hold a double whole.
+    /// The value, in the member that the kind names.
+    ///
+    /// Every member starts at the first byte; eight bytes hold a double whole.
     union Value {
-        std::int8_t int8;
-        std::uint8_t uint8;
-        std::int16_t int16;
-        std::uint16_t uint16;
-        std::int32_t int32;
-        std::uint32_t uint32;
-        const void* pointer;
-        const T* text;
-        const String<T>* string;
-        std::int32_t* counter;
-        float float32;
-        double float64;
+        std::int8_t int8;          ///< Kind Char.
+        std::uint8_t uint8;        ///< Kind UChar.
+        std::int16_t int16;        ///< Kind Short.
+        std::uint16_t uint16;      ///< Kind UShort.
+        std::int32_t int32;        ///< Kind Int.
+        std::uint32_t uint32;      ///< Kind UInt.
+        const void* pointer;       ///< Kind Pointer (borrowed).
+        const T* text;             ///< Kind Text (borrowed).
+        const String<T>* string;   ///< Kind StringObject (borrowed).
+        std::int32_t* counter;     ///< Kind CountPointer (borrowed).
+        float float32;             ///< Kind Float.
+        double float64;            ///< Kind Double.
     };
     static_assert(sizeof(Value) == 8, "a format argument's value is 8 bytes wide");
 
+    /// A Pointer argument (borrowed).
     constexpr FmtArg(const void* p) noexcept : kind(Pointer), value{.pointer = p} {}
+    /// A Char argument.
     constexpr FmtArg(std::int8_t v) noexcept : kind(Char), value{.int8 = v} {}
+    /// A UChar argument.
     constexpr FmtArg(std::uint8_t v) noexcept : kind(UChar), value{.uint8 = v} {}
+    /// A Short argument.
     constexpr FmtArg(std::int16_t v) noexcept : kind(Short), value{.int16 = v} {}
+    /// A UShort argument.
     constexpr FmtArg(std::uint16_t v) noexcept : kind(UShort), value{.uint16 = v} {}
+    /// An Int argument.
     constexpr FmtArg(std::int32_t v) noexcept : kind(Int), value{.int32 = v} {}
+    /// A UInt argument.
     constexpr FmtArg(std::uint32_t v) noexcept : kind(UInt), value{.uint32 = v} {}
-    // Where `long` is 32 bits wide and a type of its own (Windows), its
-    // values are 32-bit integers too.
+    /// An Int argument from a `long`.
+    ///
+    /// Where `long` is 32 bits wide and a type of its own (Windows), its
+    /// values are 32-bit integers too.
     template <class L>
         requires(std::is_same_v<L, long> && sizeof(long) == 4 && !std::is_same_v<long, std::int32_t>)
     constexpr FmtArg(L v) noexcept : kind(Int), value{.int32 = v} {}
+    /// A UInt argument from an `unsigned long` where that is 32 bits wide
+    /// and a type of its own (Windows).
     template <class L>
         requires(std::is_same_v<L, unsigned long> && sizeof(long) == 4 && !std::is_same_v<unsigned long, std::uint32_t>)
     constexpr FmtArg(L v) noexcept : kind(UInt), value{.uint32 = v} {}
+    /// A Text argument: zero-terminated units (borrowed).
     constexpr FmtArg(const T* text) noexcept : kind(Text), value{.text = text} {}
+    /// A StringObject argument (borrowed).
     constexpr FmtArg(const String<T>* s) noexcept : kind(StringObject), value{.string = s} {}
+    /// A Double argument.
     constexpr FmtArg(double v) noexcept : kind(Double), value{.float64 = v} {}
+    /// A Float argument.
     constexpr FmtArg(float v) noexcept : kind(Float), value{.float32 = v} {}
+    /// A CountPointer argument: "%n" stores the number of units expanded so
+    /// far into `*counter` (borrowed; null stores nothing).
     constexpr FmtArg(std::int32_t* counter) noexcept : kind(CountPointer), value{.counter = counter} {}
 
-    std::int32_t kind;
-    Value value;
+    std::int32_t kind;  ///< One of Kind: which member of `value` is set.
+    Value value;        ///< The value itself.
 };
 
 // What the formatter and the text writer share and callers do not use.
@@ -325,43 +355,77 @@ bool takeArguments(const T* units, unsigned length, std::va_list args, Take take
 
 }  // namespace detail
 
-// Expands a format text with directives in the manner of printf, from a
-// numbered list of arguments (numbered from 1 in the order they were added),
-// into a new string. Integer, character, string, pointer and count
-// directives are rendered here. Floating-point ones give exactly the C
-// runtime's snprintf text: they are rendered here where that is proven (a
-// finite value, a precision up to 40, the runtime rounding to nearest with
-// '.' as its decimal point), else by the runtime.
+/// Expands a format text with directives in the manner of printf, from a
+/// numbered list of arguments (numbered from 1 in the order they were added),
+/// into a new string.
+///
+/// Integer, character, string, pointer and count directives are rendered
+/// here. Floating-point ones give exactly the C runtime's snprintf text: they
+/// are rendered here where that is proven (a finite value, a precision up to
+/// 40, the runtime rounding to nearest with '.' as its decimal point), else
+/// by the runtime.
+///
+/// A directive is '%', an optional argument number in braces ("%{2}d"), the
+/// flags '-', '+', ' ', '0', '#' (each at most once, in this order), a width
+/// (digits or '*'), a precision ('.' and digits or '*') and one of the
+/// conversions d i o u x X c s p n e E f g G %; there are no length
+/// modifiers. A directive without a number uses the next argument in turn,
+/// and every '*' and every conversion but '%' moves that turn on by one. A
+/// format that ends inside a directive ends the text there, without error.
+///
+/// The formatter owns its format text and copies of its arguments; what the
+/// arguments point to stays the caller's. It writes to no flow: the text
+/// writer, which is also a formatter, does that.
+///
+/// @tparam T the code unit of the format and the result: `char`,
+///           `unsigned short` or ULong.
 template <CodeUnit T>
 class Formatter : public Object {
 public:
+    /// An empty formatter: no format text, no arguments.
     Formatter() = default;
+    /// Formatters are not copied.
     Formatter(const Formatter&) = delete;
+    /// Formatters are not assigned.
     Formatter& operator=(const Formatter&) = delete;
+    /// Drops the format text and the argument copies.
     virtual ~Formatter();
 
-    // Expands the format with the held arguments. With `clear`, a successful
-    // expansion empties the formatter afterwards; a failure (FmtException)
-    // leaves format and arguments as they were.
+    /// Expands the format with the held arguments. With `clear`, a successful
+    /// expansion empties the formatter afterwards; a failure (FmtException)
+    /// leaves format and arguments as they were.
+    ///
+    /// @return the expansion, a new string that the caller owns.
+    /// @throws RUZ::FmtException MissingArgument when a directive or its '*'
+    ///         names no held argument (numbers count from 1); WrongArgumentKind
+    ///         when the argument's kind is not one the conversion accepts
+    ///         (see FmtArg::Kind); UnknownConversion for a conversion outside
+    ///         the list; WidthOrPrecisionTooLarge for a width or precision
+    ///         above 2^31 - 1 (or a '*' width of -2^31). No part of the text
+    ///         is returned then.
+    /// @throws std::bad_alloc when memory runs out.
     virtual std::unique_ptr<String<T>> format(bool clear);
 
-    // Replaces the format with a copy of `text`.
+    /// Replaces the format with a copy of `text`.
+    /// @throws std::bad_alloc when memory runs out.
     void setFormat(const String<T>& text) { formatText_.assign(text); }
-    // Appends a copy of `arg` as the next numbered argument.
+    /// Appends a copy of `arg` as the next numbered argument; what it points
+    /// to is not copied.
+    /// @throws std::bad_alloc when memory runs out; nothing is added then.
     void addArg(FmtArg<T> arg);
-    // Empties the format and drops every argument.
+    /// Empties the format and drops every argument.
     void reset();
 
 protected:
-    // Finds argument `number` (from 1); null when there is none.
+    /// Finds argument `number` (from 1); null when there is none.
     using ArgLookup = FunctionRef<const FmtArg<T>*(std::uint32_t number)>;
 
-    // Appends the expansion of `length` format units to `out`, taking the
-    // arguments from `lookup`. "%n" counts the units of `out`. Raises
-    // FmtException as format does; `out` then holds a part.
+    /// Appends the expansion of `length` format units to `out`, taking the
+    /// arguments from `lookup`. "%n" counts the units of `out`. Raises
+    /// FmtException as format does; `out` then holds a part.
     static void expand(const T* units, unsigned length, ArgLookup lookup, detail::FormatBuffer<T>& out);
-    // Appends the plain units up to the next directive; false when there is
-    // none, and the format is used up.
+    /// Appends the plain units up to the next directive; false when there is
+    /// none, and the format is used up.
     static bool expandPlainRun(detail::FormatCursor<T>& cursor, detail::FormatBuffer<T>& out) {
         const T* run;
         unsigned length;
@@ -369,19 +433,23 @@ protected:
         out.put(run, length);
         return directive;
     }
-    // Appends the expansion of one directive, read after its '%'. `running`
-    // is the number of the argument that the next directive without an
-    // argument number uses; it moves past every argument used here.
+    /// Appends the expansion of one directive, read after its '%'. `running`
+    /// is the number of the argument that the next directive without an
+    /// argument number uses; it moves past every argument used here. Raises
+    /// FmtException as format does.
     static void expandDirective(const detail::DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
                                 detail::FormatBuffer<T>& out);
 
+    /// Whether any argument is held.
     bool holdsArguments() const { return !args_.isEmpty(); }
+    /// Whether the format text is not empty.
     bool holdsFormat() const { return formatText_.length() != 0; }
 
-    // Where expansions are built, kept from call to call.
+    /// Where expansions are built, kept from call to call; the formatter
+    /// owns it.
     detail::FormatBuffer<T>& scratch() { return scratch_; }
-    // Gives the scratch's memory back when an expansion made it grow past
-    // keptScratchUnits.
+    /// Gives the scratch's memory back when an expansion made it grow past
+    /// keptScratchUnits.
     void trimScratch() { scratch_.trim(keptScratchUnits); }
 
 private:
