@@ -78,7 +78,7 @@ jint pageCallResult(JNIEnv* env, const char* exceptionClass, std::int32_t result
 }
 
 bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jobject info,
-                 BigEndian bigEndian, CallArgs& args) {
+                 BigEndianFlag bigEndian, CallArgs& args) {
     args.in = copyJavaBytes(env, arrays.in, "in");
     if (!args.in) {
         return false;
@@ -94,7 +94,7 @@ bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, job
     if (!readTextInfo(env, info, cache, args.info)) {
         return false;
     }
-    if (bigEndian == BigEndian::ForcedToOne) {
+    if (bigEndian == BigEndianFlag::ForcedToOne) {
         args.info.bigEndian = 1;
     }
     return generation == Generation::V4 || makeTextInfoRecV3(env, args.info, args.infoV3);
@@ -102,7 +102,7 @@ bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, job
 
 }  // namespace rvx
 
-using rvx::BigEndian;
+using rvx::BigEndianFlag;
 using rvx::ByteArgs;
 using rvx::CallArgs;
 using rvx::Generation;
@@ -114,7 +114,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getTextV3(JNIEnv* env, jc
                                                                  jbyteArray in, jbyteArray out,
                                                                  jobject info) {
     return rvx::callEngine(env, Generation::V3, ByteArgs{in, out, std::nullopt}, info,
-                           BigEndian::AsGiven,
+                           BigEndianFlag::AsGiven,
                            [env](CallArgs& args) {
                                return engine::textV3(env, args.in.get(), args.out.get(),
                                                      args.v3());
@@ -127,7 +127,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPageTextV3(JNIEnv* env
                                                                      jobject info, jint page) {
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
-        env, Generation::V3, ByteArgs{in, out, std::nullopt}, info, BigEndian::AsGiven,
+        env, Generation::V3, ByteArgs{in, out, std::nullopt}, info, BigEndianFlag::AsGiven,
         [&](CallArgs& args) {
             return engine::pageTextV3(env, args.in.get(), args.out.get(), args.v3(), &pageValue);
         });
@@ -137,7 +137,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPageTextV3(JNIEnv* env
 JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdTextV3(JNIEnv* env, jclass,
                                                                     jbyteArray in, jbyteArray out,
                                                                     jobject info, jbyteArray pwd) {
-    return rvx::callEngine(env, Generation::V3, ByteArgs{in, out, pwd}, info, BigEndian::AsGiven,
+    return rvx::callEngine(env, Generation::V3, ByteArgs{in, out, pwd}, info,
+                           BigEndianFlag::AsGiven,
                            [env](CallArgs& args) {
                                return engine::pwdTextV3(env, args.in.get(), args.out.get(),
                                                         args.v3(), args.pwd.get());
@@ -149,7 +150,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdPageTextV3(
     JNIEnv* env, jclass, jbyteArray in, jbyteArray out, jobject info, jint page, jbyteArray pwd) {
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
-        env, Generation::V3, ByteArgs{in, out, pwd}, info, BigEndian::AsGiven, [&](CallArgs& args) {
+        env, Generation::V3, ByteArgs{in, out, pwd}, info, BigEndianFlag::AsGiven,
+        [&](CallArgs& args) {
             return engine::pwdPageTextV3(env, args.in.get(), args.out.get(), args.v3(),
                                          &pageValue, args.pwd.get());
         });
@@ -160,7 +162,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getTextV4(JNIEnv* env, jc
                                                                  jbyteArray in, jbyteArray out,
                                                                  jobject info) {
     return rvx::callEngine(env, Generation::V4, ByteArgs{in, out, std::nullopt}, info,
-                           BigEndian::AsGiven,
+                           BigEndianFlag::AsGiven,
                            [env](CallArgs& args) {
                                return engine::textV4(env, args.in.get(), args.out.get(),
                                                      args.v4());
@@ -173,7 +175,7 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPageTextV4(JNIEnv* env
                                                                      jobject info, jint page) {
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
-        env, Generation::V4, ByteArgs{in, out, std::nullopt}, info, BigEndian::AsGiven,
+        env, Generation::V4, ByteArgs{in, out, std::nullopt}, info, BigEndianFlag::AsGiven,
         [&](CallArgs& args) {
             return engine::pageTextV4(env, args.in.get(), args.out.get(), args.v4(), &pageValue);
         });
@@ -183,7 +185,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPageTextV4(JNIEnv* env
 JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdTextV4(JNIEnv* env, jclass,
                                                                     jbyteArray in, jbyteArray out,
                                                                     jobject info, jbyteArray pwd) {
-    return rvx::callEngine(env, Generation::V4, ByteArgs{in, out, pwd}, info, BigEndian::AsGiven,
+    return rvx::callEngine(env, Generation::V4, ByteArgs{in, out, pwd}, info,
+                           BigEndianFlag::AsGiven,
                            [env](CallArgs& args) {
                                return engine::pwdTextV4(env, args.in.get(), args.out.get(),
                                                         args.v4(), args.pwd.get());
@@ -195,7 +198,8 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdPageTextV4(
     JNIEnv* env, jclass, jbyteArray in, jbyteArray out, jobject info, jint page, jbyteArray pwd) {
     std::int32_t pageValue = page;
     const auto result = rvx::callEngine(
-        env, Generation::V4, ByteArgs{in, out, pwd}, info, BigEndian::AsGiven, [&](CallArgs& args) {
+        env, Generation::V4, ByteArgs{in, out, pwd}, info, BigEndianFlag::AsGiven,
+        [&](CallArgs& args) {
             return engine::pwdPageTextV4(env, args.in.get(), args.out.get(), args.v4(),
                                          &pageValue, args.pwd.get());
         });

@@ -85,7 +85,7 @@ struct ByteArgs {
 
 // What bBigEndian the engine receives: the value of the Java object, or 1
 // whatever it holds (the property calls).
-enum class BigEndian { AsGiven, ForcedToOne };
+enum class BigEndianFlag { AsGiven, ForcedToOne };
 
 // Copies the byte arrays (in, out, pwd, in that order), then reads the
 // text-information object through the cache of its generation and, for V3,
@@ -93,14 +93,15 @@ enum class BigEndian { AsGiven, ForcedToOne };
 // asks for it. Returns false with an exception pending when any step fails;
 // the engine must not be called then.
 bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jobject info,
-                 BigEndian bigEndian, CallArgs& args);
+                 BigEndianFlag bigEndian, CallArgs& args);
 
 // Prepares the arguments, hands them to engineCall (which calls the seam,
 // engine_seam.h) and frees them. Returns the engine's result, or nothing
 // when the engine was not called because an exception is pending.
 template <typename EngineCall>
 std::optional<std::int32_t> callEngine(JNIEnv* env, Generation generation, const ByteArgs& arrays,
-                                       jobject info, BigEndian bigEndian, EngineCall&& engineCall) {
+                                       jobject info, BigEndianFlag bigEndian,
+                                       EngineCall&& engineCall) {
     CallArgs args;
     if (!prepareCall(env, generation, arrays, info, bigEndian, args)) {
         return std::nullopt;

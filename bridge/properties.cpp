@@ -154,7 +154,7 @@ jint propertyCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jo
         return 0;
     }
     PropertyRec record{};
-    const auto result = callEngine(env, generation, arrays, info, BigEndian::ForcedToOne,
+    const auto result = callEngine(env, generation, arrays, info, BigEndianFlag::ForcedToOne,
                                    [&](CallArgs& args) { return engineCall(env, args, &record); });
     if (!result) {
         return 0;

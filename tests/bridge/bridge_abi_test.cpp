@@ -110,8 +110,63 @@ JavaWorld& world() {
     return instance;
 }
 
+#ifdef RVX_REMOTE_BRIDGE
+
+// This program itself, whose exports hold the scripted engine's control.
+void* openThisProgram() {
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(GetModuleHandleW(nullptr));
+#else
+    return dlopen(nullptr, RTLD_NOW);
+#endif
+}
+
+// Loads the library that the tests call, and tells the bridge's settings
+// (read at the first call) which host to start.
+void loadBridge() {
+    bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
+    engineLibrary = openThisProgram();
+    world().jvm.setProperty("quorvel.rvx.host", RVX_TEST_HOST);
+    world().jvm.setProperty("quorvel.rvx.hosts", "2");
+}
+
+// Runs first in a program that runs every test: the library loads while
+// nothing else is loaded.
+TEST(BridgeLoading, TheRemoteFlavourLoadsWithoutAnEngine) {
+    ASSERT_EQ(bridgeLibrary, nullptr);
+    loadBridge();
+    EXPECT_NE(bridgeLibrary, nullptr);
+    EXPECT_NE(engineLibrary, nullptr);
+}
+
+#else
+
+// Loads the library that the tests call, beside the scripted engine.
+void loadBridge() {
+    engineLibrary = openLibrary(SCRIPTED_ENGINE_LIBRARY);
+    bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
+}
+
+// Runs first in a program that runs every test: no engine is loaded yet.
+TEST(BridgeLoading, LoadsOnlyBesideTheEngine) {
+    ASSERT_EQ(bridgeLibrary, nullptr);
+    EXPECT_EQ(openLibrary(RVXJAVA_LIBRARY), nullptr) << "rvxjava loaded without rvx_txif";
+    loadBridge();
+    EXPECT_NE(engineLibrary, nullptr);
+    EXPECT_NE(bridgeLibrary, nullptr);
+}
+
+#endif
+
 class BridgeAbi : public ::testing::Test {
 protected:
+    // Each test may run in a program of its own (ctest runs one case a
+    // program on Linux) or after the others in one program.
+    static void SetUpTestSuite() {
+        if (bridgeLibrary == nullptr) {
+            loadBridge();
+        }
+    }
     void SetUp() override {
         ASSERT_NE(bridgeLibrary, nullptr) << "rvxjava is not loaded";
         world().jvm.resetCounters();
@@ -142,44 +197,7 @@ protected:
     Engine engine;
 };
 
-#ifdef RVX_REMOTE_BRIDGE
-
-// This program itself, whose exports hold the scripted engine's control.
-void* openThisProgram() {
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetModuleHandleW(nullptr));
-#else
-    return dlopen(nullptr, RTLD_NOW);
-#endif
-}
-
-// Runs first: it loads the library that the other tests use, and tells the
-// bridge's settings (read at the first call) which host to start.
-TEST(BridgeLoading, TheRemoteFlavourLoadsWithoutAnEngine) {
-    ASSERT_EQ(bridgeLibrary, nullptr);
-    bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
-    ASSERT_NE(bridgeLibrary, nullptr);
-    engineLibrary = openThisProgram();
-    ASSERT_NE(engineLibrary, nullptr);
-    world().jvm.setProperty("quorvel.rvx.host", RVX_TEST_HOST);
-    world().jvm.setProperty("quorvel.rvx.hosts", "2");
-}
-
-#else
-
-// Runs first: it loads the library that the other tests use.
-TEST(BridgeLoading, LoadsOnlyBesideTheEngine) {
-    ASSERT_EQ(bridgeLibrary, nullptr);
-    EXPECT_EQ(openLibrary(RVXJAVA_LIBRARY), nullptr) << "rvxjava loaded without rvx_txif";
-    engineLibrary = openLibrary(SCRIPTED_ENGINE_LIBRARY);
-    ASSERT_NE(engineLibrary, nullptr);
-    bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
-    ASSERT_NE(bridgeLibrary, nullptr);
-}
-
-#endif
-
-// Runs before any cache is filled.
+// Runs before any cache is filled: the first of its suite.
 TEST_F(BridgeAbi, AnUnfilledCacheRaisesIllegalStateExceptionNamingTheClass) {
     const auto getTextV4 = nativeMethod<TextCall>("Java_quorvel_rvx_v4_RVXnativeV4_getTextV4", 20);
     getTextV4(env(), nullptr, world().bytes("in"), world().bytes("out"),
