@@ -121,13 +121,27 @@ void* openThisProgram() {
 #endif
 }
 
-// Loads the library that the tests call, and tells the bridge's settings
-// (read at the first call) which host to start.
+// Loads the library that the tests call, tells the bridge's settings which
+// host to start, and makes one call that needs a host. The bridge reads its
+// settings at that first call, with local references of its own; so every
+// case, in a program of its own or after the others, counts the references
+// of a call made after the first. File information fills no cache.
 void loadBridge() {
     bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
     engineLibrary = openThisProgram();
-    world().jvm.setProperty("quorvel.rvx.host", RVX_TEST_HOST);
-    world().jvm.setProperty("quorvel.rvx.hosts", "2");
+    if (bridgeLibrary == nullptr || engineLibrary == nullptr) {
+        return;
+    }
+    Jvm& jvm = world().jvm;
+    jvm.setProperty("quorvel.rvx.host", RVX_TEST_HOST);
+    jvm.setProperty("quorvel.rvx.hosts", "2");
+    const jobject info = nativeMethod<FileInfoCall>(
+        "Java_quorvel_rvx_v4_RVXnativeV4_getRVXFileInfoV4", 12)(jvm.env(), nullptr,
+                                                                 world().bytes("doc"));
+    if (info != nullptr) {
+        jvm.env()->DeleteLocalRef(info);
+    }
+    jvm.clearPending();
 }
 
 // Runs first in a program that runs every test: the library loads while
