@@ -50,6 +50,7 @@
 #include "ruz/base/codec.h"
 #include "ruz/base/fileflow.h"
 #include "ruz/base/stdflows.h"
+#include "ruz/base/transcode.h"
 
 namespace {
 
@@ -164,34 +165,13 @@ std::uint64_t countCharacters(const unsigned char* p, std::size_t n) {
             i += 8;
             continue;
         }
-        const unsigned char lead = p[i];
         ++count;
-        if (lead < 0x80) {
+        if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        // The length of the sequence `lead` starts and the range its second
-        // byte must lie in; a byte that starts none stands alone.
-        std::size_t length = 1;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        std::size_t taken = 1;
-        if (length > 1 && i + 1 < n && p[i + 1] >= low && p[i + 1] <= high) {
-            taken = 2;
-            while (taken < length && i + taken < n && (p[i + taken] & 0xC0) == 0x80) ++taken;
-            if (taken < length) taken = 1;
-        }
-        i += taken;
+        // A byte that starts no well-formed sequence stands alone.
+        i += std::max(1u, RUZ::wellFormedUtf8Length(p + i, n - i));
     }
     return count;
 }
@@ -587,20 +567,9 @@ void readBytes(ReadBlock readBlock, TextStats& stats) {
 // Appends the UTF-8 form of n code points, all of them Unicode scalar
 // values as the decoder hands them out.
 void appendUtf8(const RUZ::ULong* points, unsigned n, TextBuffer& text) {
-    char* const start = text.room(4 * std::size_t{n});
-    char* out = start;
-    for (unsigned i = 0; i < n; ++i) {
-        const RUZ::ULong c = points[i];
-        if (c < 0x80) {
-            *out++ = static_cast<char>(c);
-            continue;
-        }
-        constexpr unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
-        const int continuations = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-        *out++ = static_cast<char>(leads[continuations] | (c >> (6 * continuations)));
-        for (int k = continuations - 1; k >= 0; --k) *out++ = static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
-    }
-    text.added(static_cast<std::size_t>(out - start));
+    const std::size_t room = 4 * std::size_t{n};
+    auto* const bytes = reinterpret_cast<unsigned char*>(text.room(room));
+    text.added(RUZ::encode(RUZ::Encoding::Utf8, points, n, bytes, room, RUZ::OnMalformed::Replace).bytes);
 }
 
 // Reads every line of UTF-16 text, decoded into code points by the codec's
@@ -630,8 +599,10 @@ void complain(const char* what, const char* name, const char* reason) {
     }
 }
 
-const char* ioReason(const IOException& e) {
-    return e.code == IOException::NotOpen ? "not open" : "read error";
+// What went wrong, in the library's words.
+std::string reasonOf(const IOException& e) {
+    const RUZ::String<char> text = RUZ::describe(e);
+    return std::string(text.data(), text.length());
 }
 
 // Reads one input, standard input for "-", as bytes or as UTF-16; false
@@ -658,7 +629,7 @@ bool readInput(const char* name, bool utf16, TextStats& stats) {
         }
         return true;
     } catch (const IOException& e) {
-        complain("cannot read", name, ioReason(e));
+        complain("cannot read", name, reasonOf(e).c_str());
         return false;
     }
 }
@@ -719,8 +690,8 @@ int RUZ::programMain() {
 #endif
     try {
         return run();
-    } catch (const IOException&) {
-        complain("cannot write", "the report", "write error");
+    } catch (const IOException& e) {
+        complain("cannot write", "the report", reasonOf(e).c_str());
     } catch (const std::bad_alloc&) {
         complain("cannot finish", "the report", "out of memory");
     }

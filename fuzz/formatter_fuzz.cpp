@@ -37,6 +37,8 @@
 namespace {
 
 using namespace RUZ;
+using RUZ::detail::DirectiveSyntax;
+using RUZ::detail::FormatCursor;
 using flowtest::BlockCollectingOFlow;
 
 [[noreturn]] void fail(const char* what) {

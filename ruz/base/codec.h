@@ -6,20 +6,17 @@
 
 #include "ruz/base/filter.h"
 #include "ruz/base/flow.h"
+#include "ruz/base/transcode.h"
 
 namespace RUZ {
-
-// The byte encodings of Unicode text that the codec filters read and write.
-enum class Encoding { Utf8, Utf16LE, Utf16BE };
 
 // Whether a codec filter uses a byte-order mark. An input filter that uses
 // one looks for it at the start of its flow, lets it choose the encoding and
 // drops it; an output filter that uses one writes it before its first unit.
 enum class ByteOrderMark { Omit, Use };
 
-// What a codec filter does with text that is not well-formed: put U+FFFD in
-// its place, or raise IOException Malformed.
-enum class OnMalformed { Replace, Raise };
+// A codec filter with OnMalformed::Raise raises IOException Malformed where
+// text is not well-formed (see transcode.h for which text that is).
 
 // Decodes the bytes of an 8-bit inner flow into 16-bit units (UTF-16, a
 // supplementary character as a surrogate pair) and 32-bit units (code
@@ -77,19 +74,8 @@ public:
     Encoding encoding() const { return encoding_; }
 
 private:
-    template <class Out>
-    Out readOne();
-    template <class Out>
-    void readBlockOf(unsigned n, Out* dest, unsigned& got);
-    template <class Out>
-    void decodeAvailable(Out* dest, unsigned n, unsigned& got, bool atEnd);
-    // Chooses the encoding by the mark at the start; false while more bytes
-    // are needed to tell.
-    bool settleMark(bool atEnd);
-    // Moves the undecoded tail to the front and reads one block after it;
-    // false when the inner flow reported its end.
-    bool fill();
-    void reset();
+    // The reads over the buffer (codec.cpp).
+    struct Impl;
 
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t begin_ = 0;
@@ -153,16 +139,8 @@ public:
     Encoding encoding() const { return encoding_; }
 
 private:
-    template <class In>
-    void writeBlockOf(unsigned n, const In* src, unsigned& done);
-    template <class In>
-    unsigned unitsWritten(const In* src, unsigned chunk, unsigned end, std::size_t prefixBytes, unsigned written);
-    // Writes U+FFFD for a waiting high surrogate, or raises in raise mode.
-    void settleHigh();
-    // Takes note that `written` bytes of a write went through whose first
-    // `markBytes` were the mark and whose first `prefixBytes` settled a
-    // waiting high surrogate (with the mark, if any).
-    void prefixWritten(std::size_t written, std::size_t markBytes, std::size_t prefixBytes);
+    // The writes over the buffer (codec.cpp).
+    struct Impl;
 
     std::unique_ptr<unsigned char[]> buffer_;
     unsigned short waitingHigh_ = 0;

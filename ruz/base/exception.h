@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <source_location>
+#include <type_traits>
 
 #include "ruz/base/object.h"
+#include "ruz/base/string.h"
 
 namespace RUZ {
 
@@ -63,6 +65,20 @@ public:
     std::int32_t code;
 };
 
+// The codes are part of the interface: callers and other programs compare
+// them as numbers.
+static_assert(IOException::EndOfFlow == 1 && IOException::WriteFailed == 2 && IOException::NotOpen == 3 &&
+              IOException::Unsupported == 5 && IOException::InputNotConnected == 6 &&
+              IOException::OutputNotConnected == 7 && IOException::IoError == 8 && IOException::BadArgument == 10 &&
+              IOException::Malformed == 11);
+static_assert(FmtException::MissingArgument == 0 && FmtException::WrongArgumentKind == 1 &&
+              FmtException::UnknownConversion == 4 && FmtException::WidthOrPrecisionTooLarge == 5);
+// A handler of Exception (or Object) catches every failure of the library;
+// one of IOException lets a FmtException pass, and the reverse.
+static_assert(std::is_base_of_v<Object, Exception> && std::is_base_of_v<Exception, IOException> &&
+              std::is_base_of_v<Exception, FmtException>);
+static_assert(!std::is_base_of_v<IOException, FmtException> && !std::is_base_of_v<FmtException, IOException>);
+
 // Names of the source families that raise exceptions; the name is part of
 // every exception and outlives the program's use of it.
 namespace SourceFile {
@@ -70,6 +86,8 @@ inline constexpr const char flow[] = "ruz/base/flow";
 inline constexpr const char fileflow[] = "ruz/base/fileflow";
 inline constexpr const char filter[] = "ruz/base/filter";
 inline constexpr const char strflow[] = "ruz/base/strflow";
+// The text reader and writer (textreader.cpp, textwriter.cpp) raise as
+// "ruz/base/textfilter", the file they once shared: callers may compare it.
 inline constexpr const char textfilter[] = "ruz/base/textfilter";
 inline constexpr const char formatter[] = "ruz/base/formatter";
 inline constexpr const char codec[] = "ruz/base/codec";
@@ -87,6 +105,13 @@ inline constexpr const char codec[] = "ruz/base/codec";
                                   std::source_location at = std::source_location::current()) {
     throw FmtException(SourceFile::formatter, static_cast<std::int32_t>(at.line()), code);
 }
+
+// A readable English account of an exception for a person: the source file
+// and line that raised it, the name of its code and what the code means, as
+// "ruz/base/fileflow, line 120: IoError (the runtime stream reported a
+// failure)". A code outside the table is shown by its number.
+String<char> describe(const IOException& e);
+String<char> describe(const FmtException& e);
 
 }  // namespace RUZ
 

@@ -73,12 +73,8 @@ public:
     bool open(const char* path);
 
 private:
-    template <CodeUnit T>
-    T readByBytes();
-    template <CodeUnit T>
-    void readBlockOf(unsigned n, T* dest, unsigned& got);
-    template <CodeUnit T>
-    bool readLineOf(String<T>& s, bool append);
+    // The reads for each width (fileflow.cpp).
+    struct Impl;
 
     FileHandle handle_;
 };
@@ -114,11 +110,8 @@ public:
     bool openForAppend(const char* path);
 
 private:
-    bool openWithMode(const char* path, const char* mode);
-    template <CodeUnit T>
-    void writeOne(T u);
-    template <CodeUnit T>
-    void writeBlockOf(unsigned n, const T* src, unsigned& done);
+    // The writes for each width (fileflow.cpp).
+    struct Impl;
 
     FileHandle handle_;
 };

@@ -52,7 +52,7 @@ protected:
     template <CodeUnit T>
     T readInner() {
         requireInner();
-        const T u = (inner_->*UnitOps<T>::read)();
+        const T u = flowRead<T>(*inner_);
         setAtStart(false);
         return u;
     }
@@ -60,7 +60,7 @@ protected:
     template <CodeUnit T>
     void readBlockInner(unsigned n, T* dest, unsigned& got) {
         requireInner();
-        (inner_->*UnitOps<T>::readBlock)(n, dest, got);
+        flowReadBlock<T>(*inner_, n, dest, got);
         setAtStart(false);
     }
 
@@ -101,14 +101,14 @@ protected:
     template <CodeUnit T>
     void writeInner(T u) {
         requireInner();
-        (inner_->*UnitOps<T>::write)(u);
+        flowWrite<T>(*inner_, u);
         setAtStart(false);
     }
 
     template <CodeUnit T>
     void writeBlockInner(unsigned n, const T* src, unsigned& done) {
         requireInner();
-        (inner_->*UnitOps<T>::writeBlock)(n, src, done);
+        flowWriteBlock<T>(*inner_, n, src, done);
         setAtStart(false);
     }
 

@@ -135,35 +135,35 @@ public:
 };
 
 // The flow operations that move units of type T, so that code written once
-// for all widths calls the operation of its own width. Calls through these
-// pointers are virtual.
+// for all widths calls the operation of its own width. Each is the flow's
+// virtual operation.
 template <CodeUnit T>
-struct UnitOps;
+T flowRead(IFlow& flow) {
+    if constexpr (std::is_same_v<T, char>) return flow.read8();
+    else if constexpr (std::is_same_v<T, unsigned short>) return flow.read16();
+    else return flow.read32();
+}
 
-template <>
-struct UnitOps<char> : Object {
-    static constexpr char (IFlow::*read)() = &IFlow::read8;
-    static constexpr void (IFlow::*readBlock)(unsigned, char*, unsigned&) = &IFlow::readBlock8;
-    static constexpr void (OFlow::*write)(char) = &OFlow::write8;
-    static constexpr void (OFlow::*writeBlock)(unsigned, const char*, unsigned&) = &OFlow::writeBlock8;
-};
+template <CodeUnit T>
+void flowReadBlock(IFlow& flow, unsigned n, T* dest, unsigned& got) {
+    if constexpr (std::is_same_v<T, char>) flow.readBlock8(n, dest, got);
+    else if constexpr (std::is_same_v<T, unsigned short>) flow.readBlock16(n, dest, got);
+    else flow.readBlock32(n, dest, got);
+}
 
-template <>
-struct UnitOps<unsigned short> : Object {
-    static constexpr unsigned short (IFlow::*read)() = &IFlow::read16;
-    static constexpr void (IFlow::*readBlock)(unsigned, unsigned short*, unsigned&) = &IFlow::readBlock16;
-    static constexpr void (OFlow::*write)(unsigned short) = &OFlow::write16;
-    static constexpr void (OFlow::*writeBlock)(unsigned, const unsigned short*, unsigned&) =
-        &OFlow::writeBlock16;
-};
+template <CodeUnit T>
+void flowWrite(OFlow& flow, T u) {
+    if constexpr (std::is_same_v<T, char>) flow.write8(u);
+    else if constexpr (std::is_same_v<T, unsigned short>) flow.write16(u);
+    else flow.write32(u);
+}
 
-template <>
-struct UnitOps<ULong> : Object {
-    static constexpr ULong (IFlow::*read)() = &IFlow::read32;
-    static constexpr void (IFlow::*readBlock)(unsigned, ULong*, unsigned&) = &IFlow::readBlock32;
-    static constexpr void (OFlow::*write)(ULong) = &OFlow::write32;
-    static constexpr void (OFlow::*writeBlock)(unsigned, const ULong*, unsigned&) = &OFlow::writeBlock32;
-};
+template <CodeUnit T>
+void flowWriteBlock(OFlow& flow, unsigned n, const T* src, unsigned& done) {
+    if constexpr (std::is_same_v<T, char>) flow.writeBlock8(n, src, done);
+    else if constexpr (std::is_same_v<T, unsigned short>) flow.writeBlock16(n, src, done);
+    else flow.writeBlock32(n, src, done);
+}
 
 }  // namespace RUZ
 

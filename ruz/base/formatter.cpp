@@ -18,6 +18,10 @@
 
 namespace RUZ {
 
+using detail::DirectiveSyntax;
+using detail::FormatBuffer;
+using detail::FormatCursor;
+
 namespace {
 
 // The settings of one directive while it is expanded. A negative width has
@@ -147,6 +151,8 @@ void appendInteger(FormatBuffer<T>& out, const Directive& d, char conversion, U 
     switch (conversion) {
     case 'o':
         n = writeOctal(magnitude, digitsEnd);
+        // '#' adds its 0 to a value that is not 0 only, so "%#.0o" of 0 is
+        // empty where C prints "0": the formatter's contract.
         if (d.alternate && magnitude != 0) {
             prefix[prefixLength++] = '0';
             --precision;
@@ -215,6 +221,8 @@ template <CodeUnit T>
 void appendCharacter(FormatBuffer<T>& out, const Directive& d, T unit) {
     const std::uint64_t pad = d.width > 1 ? d.width - 1 : 0;
     T* p = out.room(pad + 1);
+    // The '0' flag pads "c" and "s" with zeros, which C leaves undefined:
+    // the formatter's contract.
     if (d.leftAlign) {
         *p = unit;
         fill(p + 1, T(' '), pad);
@@ -591,7 +599,7 @@ void convert(FormatBuffer<T>& out, const Directive& d, char conversion, const Fm
 }  // namespace
 
 template <CodeUnit T>
-void FormatBuffer<T>::grow(std::uint64_t n) {
+void detail::FormatBuffer<T>::grow(std::uint64_t n) {
     constexpr std::uint64_t most = std::min<std::uint64_t>(std::numeric_limits<unsigned>::max(),
                                                            std::numeric_limits<std::size_t>::max() / sizeof(T));
     const std::uint64_t needed = std::uint64_t{size_} + n;
@@ -611,9 +619,12 @@ Formatter<T>::~Formatter() {
 template <CodeUnit T>
 std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
     scratch_.clear();
-    expand(formatText_.data(), formatText_.length(), &listedArg, &argCopies_, scratch_);
+    const auto listed = [this](std::uint32_t number) {
+        return number >= 1 && number <= argCopies_.size() ? &argCopies_[number - 1] : nullptr;
+    };
+    expand(formatText_.data(), formatText_.length(), listed, scratch_);
     auto out = std::make_unique<String<T>>(scratch_.data(), scratch_.size());
-    scratch_.trim(keptScratchUnits);
+    trimScratch();
     if (clear) reset();
     return out;
 }
@@ -637,22 +648,15 @@ void Formatter<T>::reset() {
 }
 
 template <CodeUnit T>
-const FmtArg<T>* Formatter<T>::listedArg(const void* copies, std::uint32_t number) {
-    const auto& args = *static_cast<const std::deque<FmtArg<T>>*>(copies);
-    return number >= 1 && number <= args.size() ? &args[number - 1] : nullptr;
-}
-
-template <CodeUnit T>
-void Formatter<T>::expand(const T* units, unsigned length, ArgLookup lookup, const void* table,
-                          FormatBuffer<T>& out) {
+void Formatter<T>::expand(const T* units, unsigned length, ArgLookup lookup, FormatBuffer<T>& out) {
     FormatCursor<T> cursor(units, length);
     std::uint32_t running = 1;
-    while (expandPlainRun(cursor, out)) expandDirective(cursor.directive(), running, lookup, table, out);
+    while (expandPlainRun(cursor, out)) expandDirective(cursor.directive(), running, lookup, out);
 }
 
 template <CodeUnit T>
 void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
-                                   const void* table, FormatBuffer<T>& out) {
+                                   FormatBuffer<T>& out) {
     Directive d;
     d.argNumber = syntax.hasNumber ? syntax.number : running;
     d.leftAlign = syntax.leftAlign;
@@ -663,7 +667,7 @@ void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32
     // The value of a '*': the argument at the directive's number, which both
     // numbers then pass.
     const auto star = [&] {
-        const std::int32_t value = starValue(lookup(table, d.argNumber));
+        const std::int32_t value = starValue(lookup(d.argNumber));
         ++d.argNumber;
         ++running;
         return value;
@@ -688,14 +692,14 @@ void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32
         out.put(T('%'));
         return;
     }
-    const FmtArg<T>& arg = present(lookup(table, d.argNumber));
+    const FmtArg<T>& arg = present(lookup(d.argNumber));
     ++running;
     convert(out, d, conversion, arg);
 }
 
-template class FormatBuffer<char>;
-template class FormatBuffer<unsigned short>;
-template class FormatBuffer<ULong>;
+template class detail::FormatBuffer<char>;
+template class detail::FormatBuffer<unsigned short>;
+template class detail::FormatBuffer<ULong>;
 template class Formatter<char>;
 template class Formatter<unsigned short>;
 template class Formatter<ULong>;

@@ -2,6 +2,7 @@
 #define RUZ_BASE_FORMATTER_H
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "ruz/base/exception.h"
 #include "ruz/base/flow.h"
+#include "ruz/base/functionref.h"
 #include "ruz/base/linklist.h"
 #include "ruz/base/string.h"
 
@@ -80,6 +82,9 @@ public:
     std::int32_t kind;
     Value value;
 };
+
+// What the formatter and the text writer share and callers do not use.
+namespace detail {
 
 // The syntax of one directive, as read after its '%':
 //   ['{' digits ['}']] ['-'] ['+'] [' '] ['0'] ['#'] {'0'} ('*' | digits) ['.' ('*' | digits)] conversion
@@ -272,6 +277,54 @@ private:
     unsigned capacity_ = 0;
 };
 
+// Takes from `args` the values that one directive consumes, in its order:
+// an int for a '*' width, one for a '*' precision, then the value of the
+// conversion as the type its letter names. Each becomes a format argument
+// handed to `take`. False for a conversion outside the table: nothing may
+// be written then. A directive cut off by the end of the format takes what
+// its stars need.
+template <CodeUnit T, class Take>
+bool takeDirectiveArguments(const DirectiveSyntax<T>& d, std::va_list* args, Take& take) {
+    if (d.width == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+    if (d.precision == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+    if (!d.complete) return true;
+    switch (static_cast<std::make_unsigned_t<T>>(d.conversion)) {
+    case '%': return true;
+    case 'c': case 'd': case 'i': take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int)))); break;
+    case 'o': case 'u': case 'x': case 'X': take(FmtArg<T>(static_cast<std::uint32_t>(va_arg(*args, unsigned)))); break;
+    case 'e': case 'E': case 'f': case 'g': case 'G': take(FmtArg<T>(va_arg(*args, double))); break;
+    case 's': take(FmtArg<T>(va_arg(*args, const T*))); break;
+    case 'p': take(FmtArg<T>(static_cast<const void*>(va_arg(*args, void*)))); break;
+    case 'n': take(FmtArg<T>(static_cast<std::int32_t*>(va_arg(*args, int*)))); break;
+    default: return false;
+    }
+    return true;
+}
+
+// The arguments of every directive of the format, in the order of the
+// format. False at a conversion outside the table.
+template <CodeUnit T, class Take>
+bool takeArguments(const T* units, unsigned length, std::va_list args, Take take) {
+    // A copy, as va_arg cannot reach a va_list parameter through a pointer
+    // on every platform.
+    std::va_list scan;
+    va_copy(scan, args);
+    try {
+        FormatCursor<T> cursor(units, length);
+        const T* run;
+        unsigned runLength;
+        bool known = true;
+        while (known && cursor.plainRun(run, runLength)) known = takeDirectiveArguments(cursor.directive(), &scan, take);
+        va_end(scan);
+        return known;
+    } catch (...) {
+        va_end(scan);
+        throw;
+    }
+}
+
+}  // namespace detail
+
 // Expands a format text with directives in the manner of printf, from a
 // numbered list of arguments (numbered from 1 in the order they were added),
 // into a new string. Integer, character, string, pointer and count
@@ -300,16 +353,16 @@ public:
     void reset();
 
 protected:
-    // Finds argument `number` (from 1) of a table; null when it has none.
-    using ArgLookup = const FmtArg<T>* (*)(const void* table, std::uint32_t number);
+    // Finds argument `number` (from 1); null when there is none.
+    using ArgLookup = FunctionRef<const FmtArg<T>*(std::uint32_t number)>;
 
     // Appends the expansion of `length` format units to `out`, taking the
-    // arguments from `table` through `lookup`. "%n" counts the units of
-    // `out`. Raises FmtException as format does; `out` then holds a part.
-    static void expand(const T* units, unsigned length, ArgLookup lookup, const void* table, FormatBuffer<T>& out);
+    // arguments from `lookup`. "%n" counts the units of `out`. Raises
+    // FmtException as format does; `out` then holds a part.
+    static void expand(const T* units, unsigned length, ArgLookup lookup, detail::FormatBuffer<T>& out);
     // Appends the plain units up to the next directive; false when there is
     // none, and the format is used up.
-    static bool expandPlainRun(FormatCursor<T>& cursor, FormatBuffer<T>& out) {
+    static bool expandPlainRun(detail::FormatCursor<T>& cursor, detail::FormatBuffer<T>& out) {
         const T* run;
         unsigned length;
         const bool directive = cursor.plainRun(run, length);
@@ -319,20 +372,22 @@ protected:
     // Appends the expansion of one directive, read after its '%'. `running`
     // is the number of the argument that the next directive without an
     // argument number uses; it moves past every argument used here.
-    static void expandDirective(const DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
-                                const void* table, FormatBuffer<T>& out);
+    static void expandDirective(const detail::DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
+                                detail::FormatBuffer<T>& out);
 
     bool holdsArguments() const { return !args_.isEmpty(); }
     bool holdsFormat() const { return formatText_.length() != 0; }
 
-    // Where expansions are built, kept from call to call; an expansion that
-    // made it grow past this many units gives its memory back.
-    FormatBuffer<T> scratch_;
-    static constexpr unsigned keptScratchUnits = 1u << 16;
+    // Where expansions are built, kept from call to call.
+    detail::FormatBuffer<T>& scratch() { return scratch_; }
+    // Gives the scratch's memory back when an expansion made it grow past
+    // keptScratchUnits.
+    void trimScratch() { scratch_.trim(keptScratchUnits); }
 
 private:
-    static const FmtArg<T>* listedArg(const void* copies, std::uint32_t number);
+    static constexpr unsigned keptScratchUnits = 1u << 16;
 
+    detail::FormatBuffer<T> scratch_;
     String<T> formatText_;
     LinkList<FmtArg<T>> args_;
     // The copies of the arguments that `args_` lists, in their order: a
@@ -342,9 +397,9 @@ private:
     std::deque<FmtArg<T>> argCopies_;
 };
 
-extern template class FormatBuffer<char>;
-extern template class FormatBuffer<unsigned short>;
-extern template class FormatBuffer<ULong>;
+extern template class detail::FormatBuffer<char>;
+extern template class detail::FormatBuffer<unsigned short>;
+extern template class detail::FormatBuffer<ULong>;
 extern template class Formatter<char>;
 extern template class Formatter<unsigned short>;
 extern template class Formatter<ULong>;

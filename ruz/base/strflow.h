@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <type_traits>
-#include <typeinfo>
 
 #include "ruz/base/exception.h"
 #include "ruz/base/flow.h"
@@ -49,8 +48,8 @@ public:
     // (not a derived class) over a String<T> itself takes the line's units
     // from the string in one stretch, unless it reads into its own string.
     bool readLine(String<T>& s, bool append) override {
-        const bool own = &typeid(*this) == &typeid(StringIFlow) && iterator_ != nullptr &&
-                         &typeid(*string_) == &typeid(String<T>) && &s != string_;
+        const bool own = isExactly<StringIFlow>(*this) && iterator_ != nullptr &&
+                         isExactly<String<T>>(*string_) && &s != string_;
         if (!own) return IFlow::readLine(s, append);
         if (!append) s.clear();
         // The types are known here, so the calls need not be virtual.

@@ -275,6 +275,8 @@ private:
     // after any move or reallocation.
     template <class Source>
     void appendUnits(unsigned n, Source source) {
+        // Strictly less, and strictly greater below: an append that would
+        // just fill the block slides or grows it, as the contract says.
         if (static_cast<unsigned long long>(this->end_) + n < capacity()) {
             moveUnits(block_ + this->end_, source(), n);
             this->end_ += n;

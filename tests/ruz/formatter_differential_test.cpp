@@ -26,9 +26,13 @@
 
 #include "format_test_support.h"
 #include "ruz/base/formatter.h"
+#include "test_seed.h"
 
 namespace RUZ {
 namespace {
+
+using testseed::announcedTestSeed;
+using testseed::testSeed;
 
 using flowtest::UnitTypes;
 using formattest::contentOf;
@@ -36,14 +40,6 @@ using formattest::stringOf;
 using formattest::unitsOf;
 
 constexpr int directivesPerWidth = 12000;
-
-unsigned testSeed() {
-    static const unsigned seed = [] {
-        if (const char* fixed = std::getenv("RUZ_TEST_SEED")) return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
-        return std::random_device{}();
-    }();
-    return seed;
-}
 
 // One generated directive: its text, the '*' values it takes first, and the
 // value it converts.
@@ -239,8 +235,7 @@ TYPED_TEST_SUITE(FormatterDifferentialTest, UnitTypes);
 
 TYPED_TEST(FormatterDifferentialTest, AgreesWithTheCLibrary) {
     using T = TypeParam;
-    const unsigned seed = testSeed() + sizeof(T);
-    std::cout << "seed " << testSeed() << " (set RUZ_TEST_SEED to repeat)\n";
+    const unsigned seed = announcedTestSeed() + sizeof(T);
     DirectiveGenerator generator(seed, sizeof(T) > 1);
     int failures = 0;
     for (int i = 0; i < directivesPerWidth && failures < 10; ++i) {

@@ -29,19 +29,15 @@
 #include <vector>
 
 #include "ruz/base/formatter.h"
+#include "test_seed.h"
 
 namespace RUZ {
 namespace {
 
-constexpr int directives = 1000000;
+using testseed::announcedTestSeed;
+using testseed::testSeed;
 
-unsigned testSeed() {
-    static const unsigned seed = [] {
-        if (const char* fixed = std::getenv("RUZ_TEST_SEED")) return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
-        return std::random_device{}();
-    }();
-    return seed;
-}
+constexpr int directives = 1000000;
 
 // One directive with its '*' arguments and its value.
 struct Case {
@@ -209,8 +205,7 @@ std::string describe(const Case& c) {
 }
 
 TEST(FormatterFloatingTest, AMillionConversionsAgreeWithTheRuntime) {
-    std::cout << "seed " << testSeed() << " (set RUZ_TEST_SEED to repeat)\n";
-    CaseGenerator generator(testSeed());
+    CaseGenerator generator(announcedTestSeed());
     Formatter<char> f;
     String<char> format;
     // The longest text: the 309 integer digits of DBL_MAX, 40 decimals, a
