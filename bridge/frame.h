@@ -47,8 +47,8 @@ void throwEngineError(JNIEnv* env, const char* exceptionClass, std::int32_t code
 // The result of a call with a page number: a non-zero engine result is raised
 // and returned; otherwise page 0 answers the value the engine stored and any
 // other page answers 0.
-jint pageCallResult(JNIEnv* env, const char* exceptionClass, std::int32_t result,
-                    jint requestedPage, std::int32_t storedPage);
+jint pageCallResult(JNIEnv* env, const char* exceptionClass, std::int32_t result, jint requestedPage,
+                    std::int32_t storedPage);
 
 enum class Generation { V3, V4 };
 
@@ -100,8 +100,7 @@ bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, job
 // when the engine was not called because an exception is pending.
 template <typename EngineCall>
 std::optional<std::int32_t> callEngine(JNIEnv* env, Generation generation, const ByteArgs& arrays,
-                                       jobject info, BigEndianFlag bigEndian,
-                                       EngineCall&& engineCall) {
+                                       jobject info, BigEndianFlag bigEndian, EngineCall&& engineCall) {
     CallArgs args;
     if (!prepareCall(env, generation, arrays, info, bigEndian, args)) {
         return std::nullopt;

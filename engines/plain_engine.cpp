@@ -13,49 +13,44 @@ RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxFileInfoV4(const char* in, rvx::F
     return engine::fileInformation(in, info);
 }
 
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV3(const char* in, const char* out,
-                                                      rvx::TextInfoRecV3*) {
+RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV3(const char* in, const char* out, rvx::TextInfoRecV3*) {
     return engine::documentToFile(in, out);
 }
 
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextV3(const char* in, const char* out,
-                                                          rvx::TextInfoRecV3*,
-                                                          std::int32_t* page) {
+                                                          rvx::TextInfoRecV3*, std::int32_t* page) {
     return engine::pageToFile(in, out, page);
 }
 
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV3(const char* in, const char* out,
-                                                         rvx::TextInfoRecV3*, const char*) {
+RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV3(const char* in, const char* out, rvx::TextInfoRecV3*,
+                                                         const char*) {
     return engine::documentToFile(in, out);
 }
 
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV3(const char* in, const char* out,
-                                                             rvx::TextInfoRecV3*,
-                                                             std::int32_t* page, const char*) {
+                                                             rvx::TextInfoRecV3*, std::int32_t* page,
+                                                             const char*) {
     return engine::pageToFile(in, out, page);
 }
 
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV4(const char* in, const char* out,
-                                                      rvx::TextInfoRecV4*, void*) {
+RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV4(const char* in, const char* out, rvx::TextInfoRecV4*,
+                                                      void*) {
     return engine::documentToFile(in, out);
 }
 
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextV4(const char* in, const char* out,
-                                                          rvx::TextInfoRecV4*,
-                                                          std::int32_t* page, void*) {
+                                                          rvx::TextInfoRecV4*, std::int32_t* page, void*) {
     return engine::pageToFile(in, out, page);
 }
 
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV4(const char* in, const char* out,
-                                                         rvx::TextInfoRecV4*, const char*,
-                                                         void*) {
+RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV4(const char* in, const char* out, rvx::TextInfoRecV4*,
+                                                         const char*, void*) {
     return engine::documentToFile(in, out);
 }
 
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV4(const char* in, const char* out,
-                                                             rvx::TextInfoRecV4*,
-                                                             std::int32_t* page, const char*,
-                                                             void*) {
+                                                             rvx::TextInfoRecV4*, std::int32_t* page,
+                                                             const char*, void*) {
     return engine::pageToFile(in, out, page);
 }
 
@@ -70,14 +65,12 @@ RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPropertyV4(const char* in, rvx::T
 }
 
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV3(const char* in, rvx::TextInfoRecV3*,
-                                                             rvx::PropertyRec* props,
-                                                             const char*) {
+                                                             rvx::PropertyRec* props, const char*) {
     return engine::properties(in, props);
 }
 
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV4(const char* in, rvx::TextInfoRecV4*,
-                                                             rvx::PropertyRec* props,
-                                                             const char*) {
+                                                             rvx::PropertyRec* props, const char*) {
     return engine::properties(in, props);
 }
 
@@ -87,8 +80,8 @@ RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextStreamV4(const char* in, std:
 }
 
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextStreamV4(const char* in, std::ostream* out,
-                                                                rvx::TextInfoRecV4*,
-                                                                std::int32_t* page, void*) {
+                                                                rvx::TextInfoRecV4*, std::int32_t* page,
+                                                                void*) {
     return engine::pageToStream(in, out, page);
 }
 

@@ -64,7 +64,8 @@ constexpr std::size_t blockSize = 1 << 16;
 
 // The counters look at eight bytes at once as one 64-bit word whose lowest
 // byte comes first.
-static_assert(std::endian::native == std::endian::little, "the word operations take the first byte as the lowest");
+static_assert(std::endian::native == std::endian::little,
+              "the word operations take the first byte as the lowest");
 
 // What each byte value is to the counters, one byte at a time.
 struct ByteClasses {
@@ -246,7 +247,8 @@ public:
             return a->count != b->count ? a->count > b->count : a->word() < b->word();
         };
         top = std::min(top, entries.size());
-        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(top), entries.end(), before);
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(top), entries.end(),
+                          before);
         entries.resize(top);
         return entries;
     }
@@ -301,7 +303,8 @@ private:
 
     bool matches(const Entry& slot, const Pending& word) const {
         if (slot.length != word.length) return false;
-        if (word.length <= inSlot) return slot.pieces[0] == word.pieces[0] && slot.pieces[1] == word.pieces[1];
+        if (word.length <= inSlot)
+            return slot.pieces[0] == word.pieces[0] && slot.pieces[1] == word.pieces[1];
         return slot.longer.head == word.pieces[0] && slot.hash == word.hash &&
                std::memcmp(slot.longer.text, batchText_.data() + word.offset, word.length) == 0;
     }
@@ -433,7 +436,7 @@ private:
     // before it, and the bytes past `end` count as white space.
     void addWords(const unsigned char* p, const unsigned char* const end) {
         const unsigned char* wordStart = nullptr;  // of a word whose end is still to come
-        std::uint64_t whiteBefore = 0x80;           // bit 7 set: the byte before p is white space
+        std::uint64_t whiteBefore = 0x80;          // bit 7 set: the byte before p is white space
         for (; p < end; p += 8) {
             std::uint64_t white = whiteSpaceBits(load8(p));
             if (end - p < 8) white |= highBits << (8 * (end - p));
@@ -507,7 +510,8 @@ void printReport(TextStats& stats, std::size_t top, bool severalInputs) {
     int width = stats.longestLine() == 0 ? static_cast<int>(std::strlen(none)) : longest.width();
     for (const Decimal& d : figures) width = std::max(width, d.width());
     const char* labels[] = {"lines", "words", "characters", "bytes", "distinct words"};
-    for (std::size_t i = 0; i < std::size(labels); ++i) out.printf("%-15s %*s\n", labels[i], width, figures[i].text());
+    for (std::size_t i = 0; i < std::size(labels); ++i)
+        out.printf("%-15s %*s\n", labels[i], width, figures[i].text());
     if (stats.longestLine() == 0) {
         out.printf("%-15s %*s\n", "longest line", width, none);
     } else {
@@ -527,8 +531,8 @@ void printReport(TextStats& stats, std::size_t top, bool severalInputs) {
     const int rankWidth = std::max(4, Decimal(words.size()).width());
     out.printf("%*s  %*s  %6s  %s\n", rankWidth, "rank", countWidth, "count", "share", "word");
     for (std::size_t i = 0; i < words.size(); ++i) {
-        out.printf("%*s  %*s  %6s  ", rankWidth, Decimal(i + 1).text(), countWidth, Decimal(words[i]->count).text(),
-                   percent(words[i]->count, stats.words()).c_str());
+        out.printf("%*s  %*s  %6s  ", rankWidth, Decimal(i + 1).text(), countWidth,
+                   Decimal(words[i]->count).text(), percent(words[i]->count, stats.words()).c_str());
         // Written by its length: a word may hold a 0 byte.
         const std::string_view word = words[i]->word();
         out.write(word.data(), static_cast<unsigned>(word.size()));
@@ -622,10 +626,13 @@ bool readInput(const char* name, bool utf16, TextStats& stats) {
         } else if (standard) {
             // Through the standard-flows module's reader, which may hold
             // bytes it has read ahead.
-            readBytes([](unsigned n, char* dest, unsigned& got) { RUZ::stdinReader8->readUnits(n, dest, got); }, stats);
+            readBytes(
+                [](unsigned n, char* dest, unsigned& got) { RUZ::stdinReader8->readUnits(n, dest, got); },
+                stats);
         } else {
             // Straight from the file: a reader would copy each block once more.
-            readBytes([&file](unsigned n, char* dest, unsigned& got) { file.readBlock8(n, dest, got); }, stats);
+            readBytes([&file](unsigned n, char* dest, unsigned& got) { file.readBlock8(n, dest, got); },
+                      stats);
         }
         return true;
     } catch (const IOException& e) {

@@ -80,9 +80,9 @@ public:
     /// and onClose; any other message answers 0.
     int handleMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
 
-    const char* templateName;      ///< The dialog template (borrowed).
-    ModelessDlg* next = nullptr;   ///< The next, older dialog of the list.
-    VWin* parent;                  ///< The owner window; null for the desktop (borrowed).
+    const char* templateName;     ///< The dialog template (borrowed).
+    ModelessDlg* next = nullptr;  ///< The next, older dialog of the list.
+    VWin* parent;                 ///< The owner window; null for the desktop (borrowed).
 };
 
 /// Head of the modeless-dialog list, newest first.

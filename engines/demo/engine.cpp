@@ -83,8 +83,7 @@ std::int32_t textToStream(const char* in, std::ostream* out, std::int32_t* page)
         Extraction extraction;
         if (const ResultCode code = extract(in, page, extraction); code != kOk) return code;
         if (extraction.hasText) {
-            out->write(extraction.text.data(),
-                       static_cast<std::streamsize>(extraction.text.size()));
+            out->write(extraction.text.data(), static_cast<std::streamsize>(extraction.text.size()));
         }
         return out->good() ? kOk : kStreamFailed;
     });
@@ -94,13 +93,9 @@ std::int32_t textToStream(const char* in, std::ostream* out, std::int32_t* page)
 
 namespace rvx::plain_engine {
 
-std::int32_t documentToFile(const char* in, const char* out) {
-    return textToFile(in, out, nullptr);
-}
+std::int32_t documentToFile(const char* in, const char* out) { return textToFile(in, out, nullptr); }
 
-std::int32_t documentToStream(const char* in, std::ostream* out) {
-    return textToStream(in, out, nullptr);
-}
+std::int32_t documentToStream(const char* in, std::ostream* out) { return textToStream(in, out, nullptr); }
 
 std::int32_t pageToFile(const char* in, const char* out, std::int32_t* page) {
     return page == nullptr ? kInvalidArgument : textToFile(in, out, page);
@@ -138,8 +133,7 @@ std::int32_t properties(const char* in, PropertyRec* props) {
         setSlot(props->bytes, std::to_string(document.fileBytes));
         setSlot(props->lastsavetime, formatUtcTime(document.modifiedSeconds));
         setSlot(props->doctype, kFormatName);
-        setSlot(props->descriptive_type,
-                std::string(kFormatName) + ", " + encodingName(document.encoding));
+        setSlot(props->descriptive_type, std::string(kFormatName) + ", " + encodingName(document.encoding));
         setSlot(props->descriptive_name, baseName(in));
         setSlot(props->encryptionflag, "0");
         return kOk;

@@ -116,17 +116,13 @@ std::int32_t textToStream(const char* in, std::ostream* out, std::int32_t* page)
 
 namespace rvx::plain_engine {
 
-std::int32_t documentToFile(const char* in, const char* out) {
-    return textToFile(in, out, nullptr);
-}
+std::int32_t documentToFile(const char* in, const char* out) { return textToFile(in, out, nullptr); }
 
 std::int32_t pageToFile(const char* in, const char* out, std::int32_t* page) {
     return textToFile(in, out, page);
 }
 
-std::int32_t documentToStream(const char* in, std::ostream* out) {
-    return textToStream(in, out, nullptr);
-}
+std::int32_t documentToStream(const char* in, std::ostream* out) { return textToStream(in, out, nullptr); }
 
 std::int32_t pageToStream(const char* in, std::ostream* out, std::int32_t* page) {
     return textToStream(in, out, page);

@@ -20,8 +20,8 @@ namespace {
 struct UtfIFilter::Impl {
     template <class Out>
     static Out readOne(UtfIFilter& f) {
-        if (f.isOpen() && f.keptLow_ == 0 && !f.markPending_ && f.encoding_ == Encoding::Utf8 && f.begin_ != f.end_ &&
-            f.buffer_[f.begin_] < 0x80) {
+        if (f.isOpen() && f.keptLow_ == 0 && !f.markPending_ && f.encoding_ == Encoding::Utf8 &&
+            f.begin_ != f.end_ && f.buffer_[f.begin_] < 0x80) {
             f.setAtStart(false);
             return static_cast<Out>(f.buffer_[f.begin_++]);
         }
@@ -65,7 +65,8 @@ struct UtfIFilter::Impl {
         const unsigned char* const in = f.buffer_.get() + f.begin_;
         const std::size_t avail = f.end_ - f.begin_;
         const Decoded d = [&] {
-            if constexpr (sizeof(Out) == 2) return decode(f.encoding_, in, avail, dest + got, n - got, atEnd, f.onMalformed_, f.keptLow_);
+            if constexpr (sizeof(Out) == 2)
+                return decode(f.encoding_, in, avail, dest + got, n - got, atEnd, f.onMalformed_, f.keptLow_);
             else return decode(f.encoding_, in, avail, dest + got, n - got, atEnd, f.onMalformed_);
         }();
         f.begin_ += d.consumed + d.malformed;
@@ -103,8 +104,8 @@ struct UtfIFilter::Impl {
         }
         unsigned got = 0;
         try {
-            f.readBlockInner<char>(static_cast<unsigned>(bufferBytes - f.end_), reinterpret_cast<char*>(f.buffer_.get() + f.end_),
-                                 got);
+            f.readBlockInner<char>(static_cast<unsigned>(bufferBytes - f.end_),
+                                   reinterpret_cast<char*>(f.buffer_.get() + f.end_), got);
         } catch (const IOException& e) {
             f.end_ += got;
             if (e.code != IOException::EndOfFlow) throw;
@@ -124,7 +125,8 @@ struct UtfIFilter::Impl {
 
 // The writes of the encoding filter, over its buffer.
 struct UtfOFilter::Impl {
-    static void prefixWritten(UtfOFilter& f, std::size_t written, std::size_t markBytes, std::size_t prefixBytes) {
+    static void prefixWritten(UtfOFilter& f, std::size_t written, std::size_t markBytes,
+                              std::size_t prefixBytes) {
         if (written >= markBytes) f.markDue_ = false;
         if (written >= prefixBytes) f.waitingHigh_ = 0;
     }
@@ -138,11 +140,13 @@ struct UtfOFilter::Impl {
         unsigned char bytes[8];
         const std::size_t markBytes = f.markDue_ ? putByteOrderMark(f.encoding_, bytes) : 0;
         const ULong replacement = replacementCharacter;
-        const std::size_t used =
-            markBytes + encode(f.encoding_, &replacement, 1, bytes + markBytes, sizeof bytes - markBytes, OnMalformed::Replace).bytes;
+        const std::size_t used = markBytes + encode(f.encoding_, &replacement, 1, bytes + markBytes,
+                                                    sizeof bytes - markBytes, OnMalformed::Replace)
+                                                 .bytes;
         unsigned written = 0;
         try {
-            f.writeBlockInner<char>(static_cast<unsigned>(used), reinterpret_cast<const char*>(bytes), written);
+            f.writeBlockInner<char>(static_cast<unsigned>(used), reinterpret_cast<const char*>(bytes),
+                                    written);
         } catch (...) {
             prefixWritten(f, written, markBytes, used);
             throw;
@@ -187,13 +191,15 @@ struct UtfOFilter::Impl {
         std::size_t prefixBytes = used;
         unsigned chunk = i;
         for (;;) {
-            const Encoded e = encode(f.encoding_, src + i, end - i, out + used, bufferBytes - used, f.onMalformed_);
+            const Encoded e =
+                encode(f.encoding_, src + i, end - i, out + used, bufferBytes - used, f.onMalformed_);
             i += e.consumed;
             used += e.bytes;
             if (used != 0) {
                 unsigned written = 0;
                 try {
-                    f.writeBlockInner<char>(static_cast<unsigned>(used), reinterpret_cast<const char*>(out), written);
+                    f.writeBlockInner<char>(static_cast<unsigned>(used), reinterpret_cast<const char*>(out),
+                                            written);
                 } catch (...) {
                     prefixWritten(f, written, markBytes, prefixBytes);
                     done = unitsWritten(f, src, chunk, i, prefixBytes, written);
@@ -221,8 +227,8 @@ struct UtfOFilter::Impl {
     // took only `written` bytes of the buffer, found by encoding the buffer's
     // units again into as many bytes.
     template <class In>
-    static unsigned unitsWritten(UtfOFilter& f, const In* src, unsigned chunk, unsigned end, std::size_t prefixBytes,
-                                 unsigned written) {
+    static unsigned unitsWritten(UtfOFilter& f, const In* src, unsigned chunk, unsigned end,
+                                 std::size_t prefixBytes, unsigned written) {
         // Prefix bytes come only before the first units of a block.
         if (written < prefixBytes) return 0;
         return chunk + encode(f.encoding_, src + chunk, end - chunk, f.buffer_.get(), written - prefixBytes,
@@ -255,8 +261,12 @@ unsigned short UtfIFilter::read16() { return Impl::readOne<unsigned short>(*this
 ULong UtfIFilter::read32() { return Impl::readOne<ULong>(*this); }
 
 void UtfIFilter::readBlock8(unsigned, char*, unsigned&) { raiseCodec(IOException::Unsupported); }
-void UtfIFilter::readBlock16(unsigned n, unsigned short* dest, unsigned& got) { Impl::readBlockOf(*this, n, dest, got); }
-void UtfIFilter::readBlock32(unsigned n, ULong* dest, unsigned& got) { Impl::readBlockOf(*this, n, dest, got); }
+void UtfIFilter::readBlock16(unsigned n, unsigned short* dest, unsigned& got) {
+    Impl::readBlockOf(*this, n, dest, got);
+}
+void UtfIFilter::readBlock32(unsigned n, ULong* dest, unsigned& got) {
+    Impl::readBlockOf(*this, n, dest, got);
+}
 
 void UtfIFilter::attach(IFlow* f) {
     Impl::reset(*this);
@@ -312,8 +322,12 @@ void UtfOFilter::write32(ULong u) {
 }
 
 void UtfOFilter::writeBlock8(unsigned, const char*, unsigned&) { raiseCodec(IOException::Unsupported); }
-void UtfOFilter::writeBlock16(unsigned n, const unsigned short* src, unsigned& done) { Impl::writeBlockOf(*this, n, src, done); }
-void UtfOFilter::writeBlock32(unsigned n, const ULong* src, unsigned& done) { Impl::writeBlockOf(*this, n, src, done); }
+void UtfOFilter::writeBlock16(unsigned n, const unsigned short* src, unsigned& done) {
+    Impl::writeBlockOf(*this, n, src, done);
+}
+void UtfOFilter::writeBlock32(unsigned n, const ULong* src, unsigned& done) {
+    Impl::writeBlockOf(*this, n, src, done);
+}
 
 void UtfOFilter::attach(OFlow* f) {
     if (isOpen()) Impl::settleHigh(*this);

@@ -73,7 +73,8 @@ public:
     ///        Malformed.
     /// @throws std::bad_alloc when the buffer cannot be allocated.
     explicit UtfIFilter(IFlow* inner, Encoding encoding = Encoding::Utf8,
-                        ByteOrderMark mark = ByteOrderMark::Use, OnMalformed onMalformed = OnMalformed::Replace);
+                        ByteOrderMark mark = ByteOrderMark::Use,
+                        OnMalformed onMalformed = OnMalformed::Replace);
 
     /// Drops the bytes read ahead and a kept unit, then disconnects as an
     /// input filter; the inner flow stays open.
@@ -171,7 +172,8 @@ public:
     ///        Malformed.
     /// @throws std::bad_alloc when the buffer cannot be allocated.
     explicit UtfOFilter(OFlow* inner, Encoding encoding = Encoding::Utf8,
-                        ByteOrderMark mark = ByteOrderMark::Omit, OnMalformed onMalformed = OnMalformed::Replace);
+                        ByteOrderMark mark = ByteOrderMark::Omit,
+                        OnMalformed onMalformed = OnMalformed::Replace);
 
     /// Settles a waiting high surrogate (false when that fails), then
     /// disconnects; the inner flow stays open.

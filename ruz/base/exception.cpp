@@ -16,7 +16,8 @@ constexpr CodeText ioCodes[] = {
     {IOException::EndOfFlow, "EndOfFlow", "the flow has no more units to read"},
     {IOException::WriteFailed, "WriteFailed", "the flow took fewer units than it was given"},
     {IOException::NotOpen, "NotOpen", "the flow is not open"},
-    {IOException::Unsupported, "Unsupported", "the flow does not implement this operation or this unit width"},
+    {IOException::Unsupported, "Unsupported",
+     "the flow does not implement this operation or this unit width"},
     {IOException::InputNotConnected, "InputNotConnected", "the input filter has no inner flow"},
     {IOException::OutputNotConnected, "OutputNotConnected", "the output filter has no inner flow"},
     {IOException::IoError, "IoError", "the runtime stream reported a failure"},
@@ -27,8 +28,10 @@ constexpr CodeText ioCodes[] = {
 constexpr CodeText fmtCodes[] = {
     {FmtException::MissingArgument, "MissingArgument", "a directive needs an argument that is not there"},
     {FmtException::WrongArgumentKind, "WrongArgumentKind", "an argument's kind does not suit its directive"},
-    {FmtException::UnknownConversion, "UnknownConversion", "a directive's conversion is not one the formatter knows"},
-    {FmtException::WidthOrPrecisionTooLarge, "WidthOrPrecisionTooLarge", "a width or precision is above 2^31 - 1"},
+    {FmtException::UnknownConversion, "UnknownConversion",
+     "a directive's conversion is not one the formatter knows"},
+    {FmtException::WidthOrPrecisionTooLarge, "WidthOrPrecisionTooLarge",
+     "a width or precision is above 2^31 - 1"},
 };
 
 template <std::size_t n>
@@ -46,7 +49,8 @@ String<char> describeWith(const Exception& e, std::int32_t code, const CodeText 
     char text[512];
     const int length =
         name != nullptr
-            ? std::snprintf(text, sizeof text, "%s, line %ld: %s (%s)", file, static_cast<long>(e.line), name, meaning)
+            ? std::snprintf(text, sizeof text, "%s, line %ld: %s (%s)", file, static_cast<long>(e.line), name,
+                            meaning)
             : std::snprintf(text, sizeof text, "%s, line %ld: code %ld (not one the library raises)", file,
                             static_cast<long>(e.line), static_cast<long>(code));
     const int kept = std::clamp(length, 0, static_cast<int>(sizeof text) - 1);

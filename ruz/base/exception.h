@@ -72,8 +72,7 @@ public:
 
     /// An exception raised in the source family `file` (kept, not copied) at
     /// `line`, with one of the codes of Code.
-    IOException(const char* file, std::int32_t line, std::int32_t code)
-        : Exception(file, line), code(code) {}
+    IOException(const char* file, std::int32_t line, std::int32_t code) : Exception(file, line), code(code) {}
 
     /// What failed: one of the values of Code.
     std::int32_t code;
@@ -115,8 +114,8 @@ public:
 // them as numbers.
 static_assert(IOException::EndOfFlow == 1 && IOException::WriteFailed == 2 && IOException::NotOpen == 3 &&
               IOException::Unsupported == 5 && IOException::InputNotConnected == 6 &&
-              IOException::OutputNotConnected == 7 && IOException::IoError == 8 && IOException::BadArgument == 10 &&
-              IOException::Malformed == 11);
+              IOException::OutputNotConnected == 7 && IOException::IoError == 8 &&
+              IOException::BadArgument == 10 && IOException::Malformed == 11);
 static_assert(FmtException::MissingArgument == 0 && FmtException::WrongArgumentKind == 1 &&
               FmtException::UnknownConversion == 4 && FmtException::WidthOrPrecisionTooLarge == 5);
 // A handler of Exception (or Object) catches every failure of the library;

@@ -39,7 +39,9 @@ public:
     }
 
     const char* waiting(std::size_t& n) const {
-        n = f_->_IO_read_ptr < f_->_IO_read_end ? static_cast<std::size_t>(f_->_IO_read_end - f_->_IO_read_ptr) : 0;
+        n = f_->_IO_read_ptr < f_->_IO_read_end
+                ? static_cast<std::size_t>(f_->_IO_read_end - f_->_IO_read_ptr)
+                : 0;
         return f_->_IO_read_ptr;
     }
     void take(std::size_t n) { f_->_IO_read_ptr += n; }
@@ -227,10 +229,14 @@ void FileIFlow::readBlock16(unsigned n, unsigned short* dest, unsigned& got) {
     Impl::readBlockOf(*this, n, dest, got);
 }
 
-void FileIFlow::readBlock32(unsigned n, ULong* dest, unsigned& got) { Impl::readBlockOf(*this, n, dest, got); }
+void FileIFlow::readBlock32(unsigned n, ULong* dest, unsigned& got) {
+    Impl::readBlockOf(*this, n, dest, got);
+}
 
 bool FileIFlow::readLine(String<ULong>& s, bool append) { return Impl::readLineOf(*this, s, append); }
-bool FileIFlow::readLine(String<unsigned short>& s, bool append) { return Impl::readLineOf(*this, s, append); }
+bool FileIFlow::readLine(String<unsigned short>& s, bool append) {
+    return Impl::readLineOf(*this, s, append);
+}
 bool FileIFlow::readLine(String<char>& s, bool append) { return Impl::readLineOf(*this, s, append); }
 
 void FileIFlow::attach(std::FILE* f) {
@@ -264,13 +270,17 @@ void FileOFlow::write8(char u) { Impl::writeOne(*this, u); }
 void FileOFlow::write16(unsigned short u) { Impl::writeOne(*this, u); }
 void FileOFlow::write32(ULong u) { Impl::writeOne(*this, u); }
 
-void FileOFlow::writeBlock8(unsigned n, const char* src, unsigned& done) { Impl::writeBlockOf(*this, n, src, done); }
+void FileOFlow::writeBlock8(unsigned n, const char* src, unsigned& done) {
+    Impl::writeBlockOf(*this, n, src, done);
+}
 
 void FileOFlow::writeBlock16(unsigned n, const unsigned short* src, unsigned& done) {
     Impl::writeBlockOf(*this, n, src, done);
 }
 
-void FileOFlow::writeBlock32(unsigned n, const ULong* src, unsigned& done) { Impl::writeBlockOf(*this, n, src, done); }
+void FileOFlow::writeBlock32(unsigned n, const ULong* src, unsigned& done) {
+    Impl::writeBlockOf(*this, n, src, done);
+}
 
 void FileOFlow::attach(std::FILE* f) {
     handle_.lend(f);

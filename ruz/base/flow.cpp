@@ -141,9 +141,7 @@ void IFlow::readBlock32(unsigned n, ULong* dest, unsigned& got) { readUnitByUnit
 
 bool IFlow::readLine(String<ULong>& s, bool append) { return readLineUnitByUnit(*this, s, append); }
 
-bool IFlow::readLine(String<unsigned short>& s, bool append) {
-    return readLineUnitByUnit(*this, s, append);
-}
+bool IFlow::readLine(String<unsigned short>& s, bool append) { return readLineUnitByUnit(*this, s, append); }
 
 bool IFlow::readLine(String<char>& s, bool append) { return readLineUnitByUnit(*this, s, append); }
 

@@ -32,8 +32,7 @@ inline constexpr int AllUnitKinds = Unit8 | Unit16 | Unit32;
 /// The three code-unit types that flows move: `char`, `unsigned short` and
 /// ULong. Every text template of the library is instantiated for these.
 template <class T>
-concept CodeUnit =
-    std::is_same_v<T, char> || std::is_same_v<T, unsigned short> || std::is_same_v<T, ULong>;
+concept CodeUnit = std::is_same_v<T, char> || std::is_same_v<T, unsigned short> || std::is_same_v<T, ULong>;
 
 /// The unit-kind bit of a code-unit type: Unit8, Unit16 or Unit32.
 template <CodeUnit T>

@@ -56,18 +56,18 @@ public:
     ///
     /// Every member starts at the first byte; eight bytes hold a double whole.
     union Value {
-        std::int8_t int8;          ///< Kind Char.
-        std::uint8_t uint8;        ///< Kind UChar.
-        std::int16_t int16;        ///< Kind Short.
-        std::uint16_t uint16;      ///< Kind UShort.
-        std::int32_t int32;        ///< Kind Int.
-        std::uint32_t uint32;      ///< Kind UInt.
-        const void* pointer;       ///< Kind Pointer (borrowed).
-        const T* text;             ///< Kind Text (borrowed).
-        const String<T>* string;   ///< Kind StringObject (borrowed).
-        std::int32_t* counter;     ///< Kind CountPointer (borrowed).
-        float float32;             ///< Kind Float.
-        double float64;            ///< Kind Double.
+        std::int8_t int8;         ///< Kind Char.
+        std::uint8_t uint8;       ///< Kind UChar.
+        std::int16_t int16;       ///< Kind Short.
+        std::uint16_t uint16;     ///< Kind UShort.
+        std::int32_t int32;       ///< Kind Int.
+        std::uint32_t uint32;     ///< Kind UInt.
+        const void* pointer;      ///< Kind Pointer (borrowed).
+        const T* text;            ///< Kind Text (borrowed).
+        const String<T>* string;  ///< Kind StringObject (borrowed).
+        std::int32_t* counter;    ///< Kind CountPointer (borrowed).
+        float float32;            ///< Kind Float.
+        double float64;           ///< Kind Double.
     };
     static_assert(sizeof(Value) == 8, "a format argument's value is 8 bytes wide");
 
@@ -90,13 +90,15 @@ public:
     /// Where `long` is 32 bits wide and a type of its own (Windows), its
     /// values are 32-bit integers too.
     template <class L>
-        requires(std::is_same_v<L, long> && sizeof(long) == 4 && !std::is_same_v<long, std::int32_t>)
-    constexpr FmtArg(L v) noexcept : kind(Int), value{.int32 = v} {}
+    requires(std::is_same_v<L, long> && sizeof(long) == 4 &&
+             !std::is_same_v<long, std::int32_t>) constexpr FmtArg(L v) noexcept
+        : kind(Int), value{.int32 = v} {}
     /// A UInt argument from an `unsigned long` where that is 32 bits wide
     /// and a type of its own (Windows).
     template <class L>
-        requires(std::is_same_v<L, unsigned long> && sizeof(long) == 4 && !std::is_same_v<unsigned long, std::uint32_t>)
-    constexpr FmtArg(L v) noexcept : kind(UInt), value{.uint32 = v} {}
+    requires(std::is_same_v<L, unsigned long> && sizeof(long) == 4 &&
+             !std::is_same_v<unsigned long, std::uint32_t>) constexpr FmtArg(L v) noexcept
+        : kind(UInt), value{.uint32 = v} {}
     /// A Text argument: zero-terminated units (borrowed).
     constexpr FmtArg(const T* text) noexcept : kind(Text), value{.text = text} {}
     /// A StringObject argument (borrowed).
@@ -316,17 +318,41 @@ private:
 template <CodeUnit T, class Take>
 bool takeDirectiveArguments(const DirectiveSyntax<T>& d, std::va_list* args, Take& take) {
     if (d.width == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
-    if (d.precision == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+    if (d.precision == DirectiveSyntax<T>::Star)
+        take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
     if (!d.complete) return true;
     switch (static_cast<std::make_unsigned_t<T>>(d.conversion)) {
-    case '%': return true;
-    case 'c': case 'd': case 'i': take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int)))); break;
-    case 'o': case 'u': case 'x': case 'X': take(FmtArg<T>(static_cast<std::uint32_t>(va_arg(*args, unsigned)))); break;
-    case 'e': case 'E': case 'f': case 'g': case 'G': take(FmtArg<T>(va_arg(*args, double))); break;
-    case 's': take(FmtArg<T>(va_arg(*args, const T*))); break;
-    case 'p': take(FmtArg<T>(static_cast<const void*>(va_arg(*args, void*)))); break;
-    case 'n': take(FmtArg<T>(static_cast<std::int32_t*>(va_arg(*args, int*)))); break;
-    default: return false;
+        case '%':
+            return true;
+        case 'c':
+        case 'd':
+        case 'i':
+            take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+            break;
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            take(FmtArg<T>(static_cast<std::uint32_t>(va_arg(*args, unsigned))));
+            break;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'g':
+        case 'G':
+            take(FmtArg<T>(va_arg(*args, double)));
+            break;
+        case 's':
+            take(FmtArg<T>(va_arg(*args, const T*)));
+            break;
+        case 'p':
+            take(FmtArg<T>(static_cast<const void*>(va_arg(*args, void*))));
+            break;
+        case 'n':
+            take(FmtArg<T>(static_cast<std::int32_t*>(va_arg(*args, int*))));
+            break;
+        default:
+            return false;
     }
     return true;
 }
@@ -344,7 +370,8 @@ bool takeArguments(const T* units, unsigned length, std::va_list args, Take take
         const T* run;
         unsigned runLength;
         bool known = true;
-        while (known && cursor.plainRun(run, runLength)) known = takeDirectiveArguments(cursor.directive(), &scan, take);
+        while (known && cursor.plainRun(run, runLength))
+            known = takeDirectiveArguments(cursor.directive(), &scan, take);
         va_end(scan);
         return known;
     } catch (...) {
@@ -437,8 +464,8 @@ protected:
     /// is the number of the argument that the next directive without an
     /// argument number uses; it moves past every argument used here. Raises
     /// FmtException as format does.
-    static void expandDirective(const detail::DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
-                                detail::FormatBuffer<T>& out);
+    static void expandDirective(const detail::DirectiveSyntax<T>& syntax, std::uint32_t& running,
+                                ArgLookup lookup, detail::FormatBuffer<T>& out);
 
     /// Whether any argument is held.
     bool holdsArguments() const { return !args_.isEmpty(); }

@@ -29,8 +29,9 @@ public:
     /// lives until the called function returns). Nothing is copied or
     /// allocated.
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
-    FunctionRef(F&& callable) noexcept
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
+        FunctionRef(F&& callable)
+    noexcept
         : callable_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
           call_([](void* c, Args... args) -> R {
               return (*static_cast<std::remove_reference_t<F>*>(c))(std::forward<Args>(args)...);

@@ -205,8 +205,7 @@ public:
     bool insertAllAt(unsigned number, const Collection<T>& collection) override {
         return insertStretchAt(number, collection, 1, all);
     }
-    bool insertRangeAfter(T* existing, const Collection<T>& collection, unsigned from,
-                          unsigned to) override {
+    bool insertRangeAfter(T* existing, const Collection<T>& collection, unsigned from, unsigned to) override {
         return this->insertRangeAfterAt(this->indexOf(existing), collection, from, to);
     }
     bool insertRangeAfterAt(unsigned number, const Collection<T>& collection, unsigned from,
@@ -285,16 +284,13 @@ private:
     }
 
     bool insertStretchAt(unsigned number, const Collection<T>& collection, unsigned from, unsigned to) {
-        return forStretch(collection, from, to, [this, &number](T* element) {
-            return this->insertAt(number++, element);
-        });
+        return forStretch(collection, from, to,
+                          [this, &number](T* element) { return this->insertAt(number++, element); });
     }
 
-    bool insertStretchAfterAt(unsigned number, const Collection<T>& collection, unsigned from,
-                              unsigned to) {
-        return forStretch(collection, from, to, [this, &number](T* element) {
-            return this->insertAfterAt(number++, element);
-        });
+    bool insertStretchAfterAt(unsigned number, const Collection<T>& collection, unsigned from, unsigned to) {
+        return forStretch(collection, from, to,
+                          [this, &number](T* element) { return this->insertAfterAt(number++, element); });
     }
 
     bool removeStretch(const Collection<T>& collection, unsigned from, unsigned to) {

@@ -26,18 +26,18 @@ namespace RUZ {
 /// byte 0x1A; a program that needs the exact bytes, and every program that
 /// moves 16- or 32-bit units, puts them in binary mode (_setmode) first.
 ///@{
-extern FileIFlow* stdinFlow;                         ///< Reads the runtime's stdin.
-extern FileOFlow* stdoutFlow;                        ///< Writes the runtime's stdout.
-extern FileOFlow* stderrFlow;                        ///< Writes the runtime's stderr.
-extern TextReader<char>* stdinReader8;               ///< Reads 8-bit text from stdinFlow.
-extern TextReader<unsigned short>* stdinReader16;    ///< Reads 16-bit text from stdinFlow.
-extern TextReader<ULong>* stdinReader32;             ///< Reads 32-bit text from stdinFlow.
-extern TextWriter<char>* stdoutWriter8;              ///< Writes 8-bit text to stdoutFlow.
-extern TextWriter<unsigned short>* stdoutWriter16;   ///< Writes 16-bit text to stdoutFlow.
-extern TextWriter<ULong>* stdoutWriter32;            ///< Writes 32-bit text to stdoutFlow.
-extern TextWriter<char>* stderrWriter8;              ///< Writes 8-bit text to stderrFlow.
-extern TextWriter<unsigned short>* stderrWriter16;   ///< Writes 16-bit text to stderrFlow.
-extern TextWriter<ULong>* stderrWriter32;            ///< Writes 32-bit text to stderrFlow.
+extern FileIFlow* stdinFlow;                        ///< Reads the runtime's stdin.
+extern FileOFlow* stdoutFlow;                       ///< Writes the runtime's stdout.
+extern FileOFlow* stderrFlow;                       ///< Writes the runtime's stderr.
+extern TextReader<char>* stdinReader8;              ///< Reads 8-bit text from stdinFlow.
+extern TextReader<unsigned short>* stdinReader16;   ///< Reads 16-bit text from stdinFlow.
+extern TextReader<ULong>* stdinReader32;            ///< Reads 32-bit text from stdinFlow.
+extern TextWriter<char>* stdoutWriter8;             ///< Writes 8-bit text to stdoutFlow.
+extern TextWriter<unsigned short>* stdoutWriter16;  ///< Writes 16-bit text to stdoutFlow.
+extern TextWriter<ULong>* stdoutWriter32;           ///< Writes 32-bit text to stdoutFlow.
+extern TextWriter<char>* stderrWriter8;             ///< Writes 8-bit text to stderrFlow.
+extern TextWriter<unsigned short>* stderrWriter16;  ///< Writes 16-bit text to stderrFlow.
+extern TextWriter<ULong>* stderrWriter32;           ///< Writes 32-bit text to stderrFlow.
 ///@}
 
 /// The module's callback in the frame's module table: creates the standard

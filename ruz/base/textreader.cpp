@@ -30,7 +30,8 @@ unsigned countUnit(const T* units, unsigned n, T u) {
     if constexpr (sizeof(T) == 1) {
         unsigned count = 0;
         const T* end = units + n;
-        for (const T* p = units; (p = findUnit(p, static_cast<unsigned>(end - p), u)) != nullptr; ++p) ++count;
+        for (const T* p = units; (p = findUnit(p, static_cast<unsigned>(end - p), u)) != nullptr; ++p)
+            ++count;
         return count;
     } else {
         return static_cast<unsigned>(std::count(units, units + n, u));
@@ -265,7 +266,9 @@ struct TextReader<T>::Impl {
             }
             return reader_.waitingUnits();
         }
-        [[gnu::always_inline]] void consume(unsigned k) { consume(k, countUnit(reader_.waitingUnits(), k, lineFeed)); }
+        [[gnu::always_inline]] void consume(unsigned k) {
+            consume(k, countUnit(reader_.waitingUnits(), k, lineFeed));
+        }
         [[gnu::always_inline]] void consume(unsigned k, unsigned lineFeeds) {
             reader_.dropWaiting(k);
             addLines(reader_, lineFeeds);
@@ -303,7 +306,9 @@ struct TextReader<T>::Impl {
             while (k > 0) reader_.unread(units[--k]);
         }
         // The unit at hand is compared, not searched.
-        static const T* find(const T* units, unsigned k, T u) { return k != 0 && *units == u ? units : nullptr; }
+        static const T* find(const T* units, unsigned k, T u) {
+            return k != 0 && *units == u ? units : nullptr;
+        }
         // A unit at a time, as the string's single append grows it.
         template <class Text>
         static void append(Text& text, const T* units, unsigned k) {
@@ -538,7 +543,8 @@ struct TextReader<T>::Impl {
         return readThrough(units, [&sequences](Units&, const T* at, unsigned n) {
             for (unsigned i = 0; i < n; ++i) {
                 for (auto& s : sequences)
-                    if (advanceMatch(s.units, s.length, s.fallback, s.position, at[i])) return Found{i + 1, s.length};
+                    if (advanceMatch(s.units, s.length, s.fallback, s.position, at[i]))
+                        return Found{i + 1, s.length};
             }
             return Found{0, 0};
         });
@@ -585,8 +591,8 @@ struct TextReader<T>::Impl {
                 at = units.units(n);
             } catch (...) {
                 if (!handlingEndOfFlow()) {
-                    const auto first =
-                        std::find_if(sequences.begin(), sequences.end(), [](const auto& s) { return s.live; });
+                    const auto first = std::find_if(sequences.begin(), sequences.end(),
+                                                    [](const auto& s) { return s.live; });
                     if (first != sequences.end()) units.giveBack(first->units, first->position);
                 }
                 throw;
@@ -650,7 +656,8 @@ struct TextReader<T>::Impl {
     }
 
     static std::unique_ptr<String<T>> readToAny(Reader& reader, Sequences<T>& sequences) {
-        if (sequences.empty() || sequences.hasEmptyOne()) raiseIO(SourceFile::textfilter, IOException::BadArgument);
+        if (sequences.empty() || sequences.hasEmptyOne())
+            raiseIO(SourceFile::textfilter, IOException::BadArgument);
         FallbackRoom room(sequences.totalLength());
         unsigned* fallback = room.data();
         for (auto& s : sequences) {
@@ -669,7 +676,8 @@ struct TextReader<T>::Impl {
         FallbackRoom room(count);
         buildFallback(sequence, count, room.data());
         const unsigned* fallback = room.data();
-        return withUnits(reader, [=](auto& units) { return readToSequence(units, sequence, count, fallback); });
+        return withUnits(reader,
+                         [=](auto& units) { return readToSequence(units, sequence, count, fallback); });
     }
 
     static bool matchSequence(Reader& reader, const T* sequence, unsigned count) {
@@ -806,9 +814,8 @@ bool TextReader<T>::matchUnit(T u) {
 
 template <CodeUnit T>
 std::unique_ptr<String<T>> TextReader<T>::readRun(T u) {
-    return Impl::withUnits(*this, [u](auto& units) {
-        return Impl::readWhile(units, [u](T next) { return next == u; });
-    });
+    return Impl::withUnits(
+        *this, [u](auto& units) { return Impl::readWhile(units, [u](T next) { return next == u; }); });
 }
 
 template <CodeUnit T>

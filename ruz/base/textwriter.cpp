@@ -47,15 +47,17 @@ struct TextWriter<T>::Impl {
     // formatted write keeps its arguments below and builds its text in the
     // formatter's scratch instead of the formatter's list and a new string,
     // which nobody can tell apart.
-    static bool writesDirectly(Writer& writer) { return isExactly<Writer>(writer) && !writer.holdsArguments(); }
+    static bool writesDirectly(Writer& writer) {
+        return isExactly<Writer>(writer) && !writer.holdsArguments();
+    }
 
     // The formatted write as the formatter's users see it: the arguments join
     // the formatter's list, the formatter expands a copy of the format into a
     // new string with the virtual format, and write hands it on.
     static std::int32_t writeThroughFormatter(Writer& writer, const String<T>& format, std::va_list args) {
         try {
-            const bool known =
-                takeArguments(format.data(), format.length(), args, [&writer](FmtArg<T> a) { writer.addArg(a); });
+            const bool known = takeArguments(format.data(), format.length(), args,
+                                             [&writer](FmtArg<T> a) { writer.addArg(a); });
             if (!known) {
                 writer.reset();
                 return 0;
@@ -93,7 +95,8 @@ struct TextWriter<T>::Impl {
         if (pass == Pass::NumberedArgument || pass == Pass::Refused) {
             std::vector<FmtArg<T>>& pending = writer.pending_;
             pending.clear();
-            if (!takeArguments(format, length, args, [&pending](FmtArg<T> a) { pending.push_back(a); })) return 0;
+            if (!takeArguments(format, length, args, [&pending](FmtArg<T> a) { pending.push_back(a); }))
+                return 0;
             text.clear();
             const auto lookup = [&pending](std::uint32_t number) {
                 return number >= 1 && number <= pending.size() ? &pending[number - 1] : nullptr;
@@ -143,10 +146,12 @@ struct TextWriter<T>::Impl {
             // good: until then it waits in `counts_`.
             const bool counts = d.complete && d.conversion == T('n');
             std::int32_t units = 0;
-            std::int32_t* const counter = counts ? taken.replaceLast(FmtArg<T>(&units)).value.counter : nullptr;
+            std::int32_t* const counter =
+                counts ? taken.replaceLast(FmtArg<T>(&units)).value.counter : nullptr;
             std::uint32_t running = 1;
             try {
-                Formatter<T>::expandDirective(d, running, [&taken](std::uint32_t n) { return taken.find(n); }, text);
+                Formatter<T>::expandDirective(
+                    d, running, [&taken](std::uint32_t n) { return taken.find(n); }, text);
             } catch (const FmtException&) {
                 // Two passes take every argument first and then raise the same.
                 return Pass::Refused;

@@ -41,7 +41,9 @@ public:
 
     /// Writes the n units at `src` with one block write of the inner flow,
     /// as the typed output filter does; `done` counts the units it took.
-    void writeUnits(unsigned n, const T* src, unsigned& done) override { TOFilter<T>::writeUnits(n, src, done); }
+    void writeUnits(unsigned n, const T* src, unsigned& done) override {
+        TOFilter<T>::writeUnits(n, src, done);
+    }
 
     /// Writes `count` units from `data`.
     ///

@@ -14,7 +14,8 @@ namespace {
 // overlong forms, surrogates and values past U+10FFFF. Length 0: the byte
 // starts no sequence.
 struct Utf8Lead : Object {
-    constexpr Utf8Lead(unsigned char length = 0, unsigned char secondLow = 0x80, unsigned char secondHigh = 0xBF)
+    constexpr Utf8Lead(unsigned char length = 0, unsigned char secondLow = 0x80,
+                       unsigned char secondHigh = 0xBF)
         : length(length), secondLow(secondLow), secondHigh(secondHigh) {}
 
     unsigned char length;
@@ -41,7 +42,8 @@ constexpr std::array<Utf8Lead, 256> utf8Leads = [] {
 template <class Out>
 class UnitSink : public Object {
 public:
-    UnitSink(Out* dest, std::size_t n, unsigned short& kept) : begin_(dest), out_(dest), end_(dest + n), kept_(kept) {}
+    UnitSink(Out* dest, std::size_t n, unsigned short& kept)
+        : begin_(dest), out_(dest), end_(dest + n), kept_(kept) {}
 
     bool full() const { return out_ == end_; }
     std::size_t room() const { return static_cast<std::size_t>(end_ - out_); }
@@ -98,7 +100,8 @@ const unsigned char* copyAscii(const unsigned char* p, std::size_t limit, UnitSi
 // off by the end of the bytes is left for later unless `atEnd`; a bad one is
 // U+FFFD under OnMalformed::Replace, else it stops the pass.
 template <class Out>
-Decoded decodeUtf8(const unsigned char* in, std::size_t avail, UnitSink<Out>& sink, bool atEnd, OnMalformed onMalformed) {
+Decoded decodeUtf8(const unsigned char* in, std::size_t avail, UnitSink<Out>& sink, bool atEnd,
+                   OnMalformed onMalformed) {
     const unsigned char* p = in;
     const unsigned char* const end = in + avail;
     while (!sink.full() && p != end) {
@@ -145,7 +148,8 @@ Decoded decodeUtf8(const unsigned char* in, std::size_t avail, UnitSink<Out>& si
                 if (b < low || b > high) break;
             }
         }
-        if (onMalformed == OnMalformed::Raise) return {{}, static_cast<std::size_t>(p - in), sink.produced(), length};
+        if (onMalformed == OnMalformed::Raise)
+            return {{}, static_cast<std::size_t>(p - in), sink.produced(), length};
         sink.put(replacementCharacter);
         p += length;
     }
@@ -160,7 +164,8 @@ ULong utf16Unit(const unsigned char* p) {
 
 // Decodes UTF-16 in the byte order given, as decodeUtf8 does UTF-8.
 template <bool bigEndian, class Out>
-Decoded decodeUtf16(const unsigned char* in, std::size_t avail, UnitSink<Out>& sink, bool atEnd, OnMalformed onMalformed) {
+Decoded decodeUtf16(const unsigned char* in, std::size_t avail, UnitSink<Out>& sink, bool atEnd,
+                    OnMalformed onMalformed) {
     const unsigned char* p = in;
     const unsigned char* const end = in + avail;
     while (!sink.full()) {
@@ -189,7 +194,8 @@ Decoded decodeUtf16(const unsigned char* in, std::size_t avail, UnitSink<Out>& s
                 length = 4;
             }
         }
-        if (length != 4 && onMalformed == OnMalformed::Raise) return {{}, static_cast<std::size_t>(p - in), sink.produced(), length};
+        if (length != 4 && onMalformed == OnMalformed::Raise)
+            return {{}, static_cast<std::size_t>(p - in), sink.produced(), length};
         sink.put(c);
         p += length;
     }
@@ -238,21 +244,21 @@ Encoded encodeUtf8(const In* src, unsigned n, unsigned char* out, std::size_t ro
         if (length > room - used) break;
         unsigned char* o = out + used;
         switch (length) {
-        case 2:
-            o[0] = static_cast<unsigned char>(0xC0 | c >> 6);
-            o[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            break;
-        case 3:
-            o[0] = static_cast<unsigned char>(0xE0 | c >> 12);
-            o[1] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            o[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            break;
-        default:
-            o[0] = static_cast<unsigned char>(0xF0 | c >> 18);
-            o[1] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
-            o[2] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-            o[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            break;
+            case 2:
+                o[0] = static_cast<unsigned char>(0xC0 | c >> 6);
+                o[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                break;
+            case 3:
+                o[0] = static_cast<unsigned char>(0xE0 | c >> 12);
+                o[1] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+                o[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                break;
+            default:
+                o[0] = static_cast<unsigned char>(0xF0 | c >> 18);
+                o[1] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
+                o[2] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+                o[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                break;
         }
         used += length;
         i += take;
@@ -271,7 +277,8 @@ void putUtf16Unit(unsigned char* o, ULong u) {
 // Encodes the n units as UTF-16 in the byte order given, as encodeUtf8 does
 // UTF-8.
 template <bool bigEndian, class In>
-Encoded encodeUtf16(const In* src, unsigned n, unsigned char* out, std::size_t room, OnMalformed onMalformed) {
+Encoded encodeUtf16(const In* src, unsigned n, unsigned char* out, std::size_t room,
+                    OnMalformed onMalformed) {
     unsigned i = 0;
     std::size_t used = 0;
     while (i < n && room - used >= 2) {
@@ -305,9 +312,12 @@ Decoded decodeAny(Encoding encoding, const unsigned char* bytes, std::size_t n, 
                   bool atEnd, OnMalformed onMalformed, unsigned short& keptLow) {
     UnitSink<Out> sink(units, room, keptLow);
     switch (encoding) {
-    case Encoding::Utf16LE: return decodeUtf16<false>(bytes, n, sink, atEnd, onMalformed);
-    case Encoding::Utf16BE: return decodeUtf16<true>(bytes, n, sink, atEnd, onMalformed);
-    default: return decodeUtf8(bytes, n, sink, atEnd, onMalformed);
+        case Encoding::Utf16LE:
+            return decodeUtf16<false>(bytes, n, sink, atEnd, onMalformed);
+        case Encoding::Utf16BE:
+            return decodeUtf16<true>(bytes, n, sink, atEnd, onMalformed);
+        default:
+            return decodeUtf8(bytes, n, sink, atEnd, onMalformed);
     }
 }
 
@@ -315,16 +325,19 @@ template <class In>
 Encoded encodeAny(Encoding encoding, const In* units, unsigned n, unsigned char* bytes, std::size_t room,
                   OnMalformed onMalformed) {
     switch (encoding) {
-    case Encoding::Utf16LE: return encodeUtf16<false>(units, n, bytes, room, onMalformed);
-    case Encoding::Utf16BE: return encodeUtf16<true>(units, n, bytes, room, onMalformed);
-    default: return encodeUtf8(units, n, bytes, room, onMalformed);
+        case Encoding::Utf16LE:
+            return encodeUtf16<false>(units, n, bytes, room, onMalformed);
+        case Encoding::Utf16BE:
+            return encodeUtf16<true>(units, n, bytes, room, onMalformed);
+        default:
+            return encodeUtf8(units, n, bytes, room, onMalformed);
     }
 }
 
 }  // namespace
 
-Decoded decode(Encoding encoding, const unsigned char* bytes, std::size_t n, unsigned short* units, std::size_t room,
-               bool atEnd, OnMalformed onMalformed, unsigned short& keptLow) {
+Decoded decode(Encoding encoding, const unsigned char* bytes, std::size_t n, unsigned short* units,
+               std::size_t room, bool atEnd, OnMalformed onMalformed, unsigned short& keptLow) {
     return decodeAny(encoding, bytes, n, units, room, atEnd, onMalformed, keptLow);
 }
 
@@ -345,8 +358,8 @@ unsigned wellFormedUtf8Length(const unsigned char* bytes, std::size_t n) {
     return lead.length;
 }
 
-Encoded encode(Encoding encoding, const unsigned short* units, unsigned n, unsigned char* bytes, std::size_t room,
-               OnMalformed onMalformed) {
+Encoded encode(Encoding encoding, const unsigned short* units, unsigned n, unsigned char* bytes,
+               std::size_t room, OnMalformed onMalformed) {
     return encodeAny(encoding, units, n, bytes, room, onMalformed);
 }
 
@@ -357,13 +370,17 @@ Encoded encode(Encoding encoding, const ULong* units, unsigned n, unsigned char*
 
 std::size_t putByteOrderMark(Encoding encoding, unsigned char* bytes) {
     switch (encoding) {
-    case Encoding::Utf16LE: putUtf16Unit<false>(bytes, 0xFEFF); return 2;
-    case Encoding::Utf16BE: putUtf16Unit<true>(bytes, 0xFEFF); return 2;
-    default:
-        bytes[0] = 0xEF;
-        bytes[1] = 0xBB;
-        bytes[2] = 0xBF;
-        return 3;
+        case Encoding::Utf16LE:
+            putUtf16Unit<false>(bytes, 0xFEFF);
+            return 2;
+        case Encoding::Utf16BE:
+            putUtf16Unit<true>(bytes, 0xFEFF);
+            return 2;
+        default:
+            bytes[0] = 0xEF;
+            bytes[1] = 0xBB;
+            bytes[2] = 0xBF;
+            return 3;
     }
 }
 

@@ -39,7 +39,9 @@ constexpr bool isHighSurrogate(ULong u) { return u - 0xD800 < 0x400; }
 constexpr bool isLowSurrogate(ULong u) { return u - 0xDC00 < 0x400; }
 /// The code point of a surrogate pair; `high` and `low` must be a high and a
 /// low surrogate.
-constexpr ULong joinSurrogates(ULong high, ULong low) { return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00); }
+constexpr ULong joinSurrogates(ULong high, ULong low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
 
 static_assert(isHighSurrogate(0xD800) && isHighSurrogate(0xDBFF) && !isHighSurrogate(0xDC00));
 static_assert(isLowSurrogate(0xDC00) && isLowSurrogate(0xDFFF) && !isLowSurrogate(0xE000));
@@ -71,8 +73,8 @@ struct Decoded : Object {
 ///@{
 
 /// Decodes into 16-bit units (UTF-16).
-Decoded decode(Encoding encoding, const unsigned char* bytes, std::size_t n, unsigned short* units, std::size_t room,
-               bool atEnd, OnMalformed onMalformed, unsigned short& keptLow);
+Decoded decode(Encoding encoding, const unsigned char* bytes, std::size_t n, unsigned short* units,
+               std::size_t room, bool atEnd, OnMalformed onMalformed, unsigned short& keptLow);
 /// Decodes into 32-bit units (code points).
 Decoded decode(Encoding encoding, const unsigned char* bytes, std::size_t n, ULong* units, std::size_t room,
                bool atEnd, OnMalformed onMalformed);
@@ -101,8 +103,8 @@ struct Encoded : Object {
 ///@{
 
 /// Encodes 16-bit units (UTF-16).
-Encoded encode(Encoding encoding, const unsigned short* units, unsigned n, unsigned char* bytes, std::size_t room,
-               OnMalformed onMalformed);
+Encoded encode(Encoding encoding, const unsigned short* units, unsigned n, unsigned char* bytes,
+               std::size_t room, OnMalformed onMalformed);
 /// Encodes 32-bit units (code points).
 Encoded encode(Encoding encoding, const ULong* units, unsigned n, unsigned char* bytes, std::size_t room,
                OnMalformed onMalformed);

@@ -11,7 +11,8 @@ namespace RUZ::testseed {
 // set, which repeats an earlier run, else a new one.
 inline unsigned testSeed() {
     static const unsigned seed = [] {
-        if (const char* fixed = std::getenv("RUZ_TEST_SEED")) return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
+        if (const char* fixed = std::getenv("RUZ_TEST_SEED"))
+            return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
         return std::random_device{}();
     }();
     return seed;

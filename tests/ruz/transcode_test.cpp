@@ -44,8 +44,14 @@ struct DecodeCase {
 
 const std::vector<DecodeCase> decodeCases = {
     {"ascii", Encoding::Utf8, {'a', 'b', 'c'}, true, {'a', 'b', 'c'}, 3, 3, 0},
-    {"two three and four bytes", Encoding::Utf8, {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}, true,
-     {0xE9, 0x20AC, 0x1F600}, 9, 3, 0},
+    {"two three and four bytes",
+     Encoding::Utf8,
+     {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80},
+     true,
+     {0xE9, 0x20AC, 0x1F600},
+     9,
+     3,
+     0},
     {"overlong two bytes", Encoding::Utf8, {0xC0, 0xAF, 'x'}, true, {fffd, fffd, 'x'}, 3, 0, 1},
     {"overlong three bytes", Encoding::Utf8, {0xE0, 0x80, 0xAF}, true, {fffd, fffd, fffd}, 3, 0, 1},
     {"encoded surrogate", Encoding::Utf8, {0xED, 0xA0, 0x80}, true, {fffd, fffd, fffd}, 3, 0, 1},
@@ -54,10 +60,22 @@ const std::vector<DecodeCase> decodeCases = {
     {"lone continuation", Encoding::Utf8, {'a', 0x80, 'b'}, true, {'a', fffd, 'b'}, 3, 1, 1},
     {"cut off, more to come", Encoding::Utf8, {'a', 0xE2, 0x82}, false, {'a'}, 1, 1, 0},
     {"cut off at the end", Encoding::Utf8, {'a', 0xE2, 0x82}, true, {'a', fffd}, 3, 1, 2},
-    {"utf-16le", Encoding::Utf16LE, {'h', 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}, true, {'h', 0x20AC, 0x1F600}, 8,
-     3, 0},
-    {"utf-16be", Encoding::Utf16BE, {0, 'h', 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00}, true, {'h', 0x20AC, 0x1F600}, 8,
-     3, 0},
+    {"utf-16le",
+     Encoding::Utf16LE,
+     {'h', 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE},
+     true,
+     {'h', 0x20AC, 0x1F600},
+     8,
+     3,
+     0},
+    {"utf-16be",
+     Encoding::Utf16BE,
+     {0, 'h', 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00},
+     true,
+     {'h', 0x20AC, 0x1F600},
+     8,
+     3,
+     0},
     {"unpaired low surrogate", Encoding::Utf16LE, {0x00, 0xDC, 'a', 0}, true, {fffd, 'a'}, 4, 0, 2},
     {"high surrogate then no low one", Encoding::Utf16BE, {0xD8, 0x00, 0, 'a'}, true, {fffd, 'a'}, 4, 0, 2},
     {"high surrogate waits for its pair", Encoding::Utf16LE, {'a', 0, 0x3D, 0xD8}, false, {'a'}, 2, 1, 0},
@@ -71,16 +89,16 @@ class TranscodeDecode : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(TranscodeDecode, GivesTheCodePointsAndStopsAtWhatIsIllFormed) {
     const DecodeCase& c = GetParam();
     Units32 points(c.bytes.size() + 1, 0);
-    const Decoded replaced =
-        decode(c.encoding, c.bytes.data(), c.bytes.size(), points.data(), points.size(), c.atEnd, OnMalformed::Replace);
+    const Decoded replaced = decode(c.encoding, c.bytes.data(), c.bytes.size(), points.data(), points.size(),
+                                    c.atEnd, OnMalformed::Replace);
     points.resize(replaced.produced);
     EXPECT_EQ(points, c.points);
     EXPECT_EQ(replaced.consumed, c.consumed);
     EXPECT_EQ(replaced.malformed, 0u);
 
     Units32 raised(c.bytes.size() + 1, 0);
-    const Decoded stopped =
-        decode(c.encoding, c.bytes.data(), c.bytes.size(), raised.data(), raised.size(), c.atEnd, OnMalformed::Raise);
+    const Decoded stopped = decode(c.encoding, c.bytes.data(), c.bytes.size(), raised.data(), raised.size(),
+                                   c.atEnd, OnMalformed::Raise);
     EXPECT_EQ(stopped.produced, c.pointsBeforeMalformed);
     EXPECT_EQ(stopped.malformed, c.malformed);
     raised.resize(stopped.produced);
@@ -100,13 +118,13 @@ TEST_P(TranscodeDecode, GivesUtf16ForSixteenBitUnits) {
     EXPECT_EQ(kept, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TranscodeDecode, ::testing::ValuesIn(decodeCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Table, TranscodeDecode, ::testing::ValuesIn(decodeCases), caseName);
 
 TEST(TranscodeDecode, StopsWhereTheRoomIsFullAndKeepsTheLowHalfOfASplitPair) {
     const Bytes bytes = {'a', 0xF0, 0x9F, 0x98, 0x80, 'b'};
     Units32 points(2, 0);
-    const Decoded full = decode(Encoding::Utf8, bytes.data(), bytes.size(), points.data(), 2, true, OnMalformed::Raise);
+    const Decoded full =
+        decode(Encoding::Utf8, bytes.data(), bytes.size(), points.data(), 2, true, OnMalformed::Raise);
     EXPECT_EQ(full.consumed, 5u);
     EXPECT_EQ(full.produced, 2u);
     EXPECT_EQ(points, (Units32{'a', 0x1F600}));
@@ -167,10 +185,24 @@ struct EncodeCase {
 
 const std::vector<EncodeCase> encodeCases = {
     {"ascii to utf-8", {'o', 'k'}, {'o', 'k'}, Encoding::Utf8, {'o', 'k'}, 2},
-    {"every length of utf-8", {0xE9, 0x20AC, 0x1F600}, {0xE9, 0x20AC, 0xD83D, 0xDE00}, Encoding::Utf8,
-     {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}, 3},
-    {"utf-16le", {'h', 0x1F600}, {'h', 0xD83D, 0xDE00}, Encoding::Utf16LE, {'h', 0, 0x3D, 0xD8, 0x00, 0xDE}, 2},
-    {"utf-16be", {'h', 0x1F600}, {'h', 0xD83D, 0xDE00}, Encoding::Utf16BE, {0, 'h', 0xD8, 0x3D, 0xDE, 0x00}, 2},
+    {"every length of utf-8",
+     {0xE9, 0x20AC, 0x1F600},
+     {0xE9, 0x20AC, 0xD83D, 0xDE00},
+     Encoding::Utf8,
+     {0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80},
+     3},
+    {"utf-16le",
+     {'h', 0x1F600},
+     {'h', 0xD83D, 0xDE00},
+     Encoding::Utf16LE,
+     {'h', 0, 0x3D, 0xD8, 0x00, 0xDE},
+     2},
+    {"utf-16be",
+     {'h', 0x1F600},
+     {'h', 0xD83D, 0xDE00},
+     Encoding::Utf16BE,
+     {0, 'h', 0xD8, 0x3D, 0xDE, 0x00},
+     2},
     {"surrogate to utf-8", {'a', 0xDC00}, {'a', 0xDC00}, Encoding::Utf8, {'a', 0xEF, 0xBF, 0xBD}, 1},
     {"surrogate to utf-16", {0xD800, 'a'}, {0xD800, 'a'}, Encoding::Utf16BE, {0xFF, 0xFD, 0, 'a'}, 0},
 };
@@ -209,8 +241,7 @@ TEST_P(TranscodeEncode, GivesTheBytesOfBothWidths) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TranscodeEncode, ::testing::ValuesIn(encodeCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Table, TranscodeEncode, ::testing::ValuesIn(encodeCases), caseName);
 
 TEST(TranscodeEncode, WritesWholeCharactersOnlyAndAHighSurrogateAtTheEndAsUnpaired) {
     const Units16 units = {'a', 0xD83D, 0xDE00, 'b'};
