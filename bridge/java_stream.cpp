@@ -78,6 +78,8 @@ std::streamsize JavaOutStreamBuf::xsputn(const char* bytes, std::streamsize coun
     return done;
 }
 
+// A Java stream cannot seek; answering position 0 rather than failing is the
+// stream buffer's contract, which engines that ask for the position rely on.
 JavaOutStreamBuf::pos_type JavaOutStreamBuf::seekpos(pos_type, std::ios_base::openmode) {
     return pos_type(off_type(0));
 }
