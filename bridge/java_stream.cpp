@@ -78,8 +78,8 @@ std::streamsize JavaOutStreamBuf::xsputn(const char* bytes, std::streamsize coun
     return done;
 }
 
-// A Java stream cannot seek; answering position 0 rather than failing is the
-// stream buffer's contract, which engines that ask for the position rely on.
+// A Java stream cannot seek. Answering position 0 instead of failing is this
+// buffer's contract: an engine that asks where it is gets 0, not an error.
 JavaOutStreamBuf::pos_type JavaOutStreamBuf::seekpos(pos_type, std::ios_base::openmode) {
     return pos_type(off_type(0));
 }
