@@ -69,8 +69,7 @@ std::string makeText(const std::vector<std::pair<RUZ::ULong, RUZ::ULong>>& range
 // English-like: ASCII letters, a word with an accented letter in 50, an
 // emoji in 1000.
 const std::string& mostlyAscii() {
-    static const std::string text =
-        makeText({{'a', 'z'}, {0xE0, 0xFF}, {0x1F600, 0x1F64F}}, {949, 50, 1});
+    static const std::string text = makeText({{'a', 'z'}, {0xE0, 0xFF}, {0x1F600, 0x1F64F}}, {949, 50, 1});
     return text;
 }
 
@@ -160,7 +159,8 @@ const bool registered = [] {
             filterDecode(state, text);
         })->Unit(benchmark::kMillisecond);
         rvxbench::addPeer(
-            name, "iconv, UTF-8 to UTF-16LE", [text](benchmark::State& state) { iconvDecode(state, text); }, ">=1.0")
+            name, "iconv, UTF-8 to UTF-16LE", [text](benchmark::State& state) { iconvDecode(state, text); },
+            ">=1.0")
             ->Unit(benchmark::kMillisecond);
     }
     return true;

@@ -23,15 +23,13 @@
 namespace rvxbench {
 
 template <typename Fn>
-benchmark::internal::Benchmark* addOurs(const std::string& caseName, const std::string& label,
-                                        Fn&& fn) {
-    return benchmark::RegisterBenchmark((caseName + ";ours;" + label).c_str(),
-                                        std::forward<Fn>(fn));
+benchmark::internal::Benchmark* addOurs(const std::string& caseName, const std::string& label, Fn&& fn) {
+    return benchmark::RegisterBenchmark((caseName + ";ours;" + label).c_str(), std::forward<Fn>(fn));
 }
 
 template <typename Fn>
-benchmark::internal::Benchmark* addPeer(const std::string& caseName, const std::string& label,
-                                        Fn&& fn, const std::string& goal = "") {
+benchmark::internal::Benchmark* addPeer(const std::string& caseName, const std::string& label, Fn&& fn,
+                                        const std::string& goal = "") {
     std::string name = caseName + ";peer;" + label;
     if (!goal.empty()) {
         name += ";" + goal;

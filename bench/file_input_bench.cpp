@@ -100,12 +100,11 @@ void getcUnits(benchmark::State& state) {
     using rvxbench::addPeer;
     for (const unsigned blockBytes : {16384u, 256u}) {
         const std::string caseName = "file read, " + std::to_string(blockBytes) + "-byte blocks";
-        addOurs(caseName, "FileIFlow::readBlock8", [blockBytes](benchmark::State& state) {
-            flowBlocks(state, blockBytes);
-        });
+        addOurs(caseName, "FileIFlow::readBlock8",
+                [blockBytes](benchmark::State& state) { flowBlocks(state, blockBytes); });
         addPeer(
-            caseName, "fread",
-            [blockBytes](benchmark::State& state) { freadBlocks(state, blockBytes); }, ">=0.9");
+            caseName, "fread", [blockBytes](benchmark::State& state) { freadBlocks(state, blockBytes); },
+            ">=0.9");
     }
     const std::string units = "text reader units";
     addOurs(units, "TextReader<char>::readUnit on FileIFlow", readerUnits);

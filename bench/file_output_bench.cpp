@@ -76,12 +76,11 @@ void fwriteBlocks(benchmark::State& state, unsigned blockBytes) {
 [[maybe_unused]] const int registered = [] {
     for (const unsigned blockBytes : {16384u, 256u}) {
         const std::string caseName = "file write, " + std::to_string(blockBytes) + "-byte blocks";
-        rvxbench::addOurs(caseName, "FileOFlow::writeBlock8", [blockBytes](benchmark::State& state) {
-            flowBlocks(state, blockBytes);
-        });
+        rvxbench::addOurs(caseName, "FileOFlow::writeBlock8",
+                          [blockBytes](benchmark::State& state) { flowBlocks(state, blockBytes); });
         rvxbench::addPeer(
-            caseName, "fwrite",
-            [blockBytes](benchmark::State& state) { fwriteBlocks(state, blockBytes); }, ">=0.9");
+            caseName, "fwrite", [blockBytes](benchmark::State& state) { fwriteBlocks(state, blockBytes); },
+            ">=0.9");
     }
     return 0;
 }();

@@ -93,7 +93,8 @@ void writerPrintf(benchmark::State& state) {
     Lines lines([&flow] { flow.rewind(); });
     std::int64_t i = 0;
     for (auto _ : state) {
-        lines.wrote(writer.printf(format.data(), number(i), text.data(), amount(i)) * std::int64_t{sizeof(T)});
+        lines.wrote(writer.printf(format.data(), number(i), text.data(), amount(i)) *
+                    std::int64_t{sizeof(T)});
         ++i;
     }
     lines.report(state);
@@ -204,7 +205,8 @@ void formatterManyArguments(benchmark::State& state) {
         benchmark::DoNotOptimize(text->data());
     }
     state.SetItemsProcessed(state.iterations() * kManyArguments);
-    state.counters["bytes_per_format"] = state.iterations() != 0 ? static_cast<double>(bytes) / state.iterations() : 0;
+    state.counters["bytes_per_format"] =
+        state.iterations() != 0 ? static_cast<double>(bytes) / state.iterations() : 0;
 }
 
 void fmtManyArguments(benchmark::State& state) {
@@ -219,7 +221,8 @@ void fmtManyArguments(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
     state.SetItemsProcessed(state.iterations() * kManyArguments);
-    state.counters["bytes_per_format"] = state.iterations() != 0 ? static_cast<double>(bytes) / state.iterations() : 0;
+    state.counters["bytes_per_format"] =
+        state.iterations() != 0 ? static_cast<double>(bytes) / state.iterations() : 0;
 }
 
 [[maybe_unused]] const int registered = [] {

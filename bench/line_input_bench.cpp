@@ -27,8 +27,8 @@
 
 namespace {
 
-using rvxbench::FilePtr;
 using RUZ::ULong;
+using rvxbench::FilePtr;
 
 // The text file holding units of type T.
 template <typename T>
@@ -126,7 +126,8 @@ void ifstreamLines(benchmark::State& state) {
 
 void istringstreamLines(benchmark::State& state) {
     std::ifstream file(rvxbench::lineFile(), std::ios::binary);
-    std::istringstream in(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+    std::istringstream in(
+        std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
     streamLines(state, in);
 }
 

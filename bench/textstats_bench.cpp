@@ -44,7 +44,8 @@ const std::string& ordinaryText() {
         const std::string partial = p + ".partial";
         rvxbench::FilePtr out(std::fopen(partial.c_str(), "wb"));
         if (!out) throw std::runtime_error("cannot create " + partial);
-        for (std::int64_t written = 0; written < rvxbench::kLineFileBytes; written += std::int64_t(text.size())) {
+        for (std::int64_t written = 0; written < rvxbench::kLineFileBytes;
+             written += std::int64_t(text.size())) {
             if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) {
                 throw std::runtime_error("cannot write " + partial);
             }
@@ -80,8 +81,8 @@ double childSeconds(const std::vector<std::string>& command, bool cLocale) {
 }
 
 // One benchmark: the command on the file, once per iteration.
-void runCommand(benchmark::State& state, const std::vector<std::string>& command, const std::string& (*file)(),
-                bool cLocale) {
+void runCommand(benchmark::State& state, const std::vector<std::string>& command,
+                const std::string& (*file)(), bool cLocale) {
     std::vector<std::string> full = command;
     try {
         full.push_back(file());
@@ -114,12 +115,15 @@ struct Input {
     for (const Input& input : inputs) {
         const std::string caseName = input.caseName;
         const auto file = input.file;
-        rvxbench::addOurs(caseName, "textstats FILE",
-                          [file](benchmark::State& state) { runCommand(state, {RVX_TEXTSTATS}, file, false); })
-            ->UseManualTime();
+        rvxbench::addOurs(caseName, "textstats FILE", [file](benchmark::State& state) {
+            runCommand(state, {RVX_TEXTSTATS}, file, false);
+        })->UseManualTime();
         rvxbench::addPeer(
             caseName, "LC_ALL=C wc -l -w -m FILE",
-            [file](benchmark::State& state) { runCommand(state, {"wc", "-l", "-w", "-m"}, file, true); }, input.goal)
+            [file](benchmark::State& state) {
+                runCommand(state, {"wc", "-l", "-w", "-m"}, file, true);
+            },
+            input.goal)
             ->UseManualTime();
     }
     return true;

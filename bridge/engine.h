@@ -180,50 +180,41 @@ RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxFileInfoV4(const char* in, rvx::F
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV3(const char* in, const char* out,
                                                       rvx::TextInfoRecV3* info);
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextV3(const char* in, const char* out,
-                                                          rvx::TextInfoRecV3* info,
-                                                          std::int32_t* page);
+                                                          rvx::TextInfoRecV3* info, std::int32_t* page);
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV3(const char* in, const char* out,
-                                                         rvx::TextInfoRecV3* info,
-                                                         const char* pwd);
+                                                         rvx::TextInfoRecV3* info, const char* pwd);
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV3(const char* in, const char* out,
-                                                             rvx::TextInfoRecV3* info,
-                                                             std::int32_t* page, const char* pwd);
+                                                             rvx::TextInfoRecV3* info, std::int32_t* page,
+                                                             const char* pwd);
 
 // 402, 403, 405, 406: the same, V4, each with a trailing null pointer.
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV4(const char* in, const char* out,
                                                       rvx::TextInfoRecV4* info, void* reserved);
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextV4(const char* in, const char* out,
-                                                          rvx::TextInfoRecV4* info,
-                                                          std::int32_t* page, void* reserved);
+                                                          rvx::TextInfoRecV4* info, std::int32_t* page,
+                                                          void* reserved);
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV4(const char* in, const char* out,
-                                                         rvx::TextInfoRecV4* info,
-                                                         const char* pwd, void* reserved);
+                                                         rvx::TextInfoRecV4* info, const char* pwd,
+                                                         void* reserved);
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV4(const char* in, const char* out,
-                                                             rvx::TextInfoRecV4* info,
-                                                             std::int32_t* page, const char* pwd,
-                                                             void* reserved);
+                                                             rvx::TextInfoRecV4* info, std::int32_t* page,
+                                                             const char* pwd, void* reserved);
 
 // 304 / 404, 307 / 407: document properties.
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPropertyV3(const char* in, rvx::TextInfoRecV3* info,
                                                           rvx::PropertyRec* props);
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPropertyV4(const char* in, rvx::TextInfoRecV4* info,
                                                           rvx::PropertyRec* props);
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV3(const char* in,
-                                                             rvx::TextInfoRecV3* info,
-                                                             rvx::PropertyRec* props,
-                                                             const char* pwd);
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV4(const char* in,
-                                                             rvx::TextInfoRecV4* info,
-                                                             rvx::PropertyRec* props,
-                                                             const char* pwd);
+RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV3(const char* in, rvx::TextInfoRecV3* info,
+                                                             rvx::PropertyRec* props, const char* pwd);
+RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV4(const char* in, rvx::TextInfoRecV4* info,
+                                                             rvx::PropertyRec* props, const char* pwd);
 
 // 420 / 421: text into a standard narrow output stream.
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextStreamV4(const char* in, std::ostream* out,
-                                                            rvx::TextInfoRecV4* info,
-                                                            void* reserved);
+                                                            rvx::TextInfoRecV4* info, void* reserved);
 RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextStreamV4(const char* in, std::ostream* out,
-                                                                rvx::TextInfoRecV4* info,
-                                                                std::int32_t* page,
+                                                                rvx::TextInfoRecV4* info, std::int32_t* page,
                                                                 void* reserved);
 
 }  // extern "C"

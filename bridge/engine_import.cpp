@@ -12,8 +12,7 @@ Result textV3(JNIEnv*, const char* in, const char* out, TextInfoRecV3* info) {
     return rvxTextV3(in, out, info);
 }
 
-Result pageTextV3(JNIEnv*, const char* in, const char* out, TextInfoRecV3* info,
-                  std::int32_t* page) {
+Result pageTextV3(JNIEnv*, const char* in, const char* out, TextInfoRecV3* info, std::int32_t* page) {
     return rvxPageTextV3(in, out, info, page);
 }
 
@@ -21,8 +20,8 @@ Result pwdTextV3(JNIEnv*, const char* in, const char* out, TextInfoRecV3* info, 
     return rvxPwdTextV3(in, out, info, pwd);
 }
 
-Result pwdPageTextV3(JNIEnv*, const char* in, const char* out, TextInfoRecV3* info,
-                     std::int32_t* page, const char* pwd) {
+Result pwdPageTextV3(JNIEnv*, const char* in, const char* out, TextInfoRecV3* info, std::int32_t* page,
+                     const char* pwd) {
     return rvxPwdPageTextV3(in, out, info, page, pwd);
 }
 
@@ -30,8 +29,7 @@ Result textV4(JNIEnv*, const char* in, const char* out, TextInfoRecV4* info) {
     return rvxTextV4(in, out, info, nullptr);
 }
 
-Result pageTextV4(JNIEnv*, const char* in, const char* out, TextInfoRecV4* info,
-                  std::int32_t* page) {
+Result pageTextV4(JNIEnv*, const char* in, const char* out, TextInfoRecV4* info, std::int32_t* page) {
     return rvxPageTextV4(in, out, info, page, nullptr);
 }
 
@@ -39,8 +37,8 @@ Result pwdTextV4(JNIEnv*, const char* in, const char* out, TextInfoRecV4* info, 
     return rvxPwdTextV4(in, out, info, pwd, nullptr);
 }
 
-Result pwdPageTextV4(JNIEnv*, const char* in, const char* out, TextInfoRecV4* info,
-                     std::int32_t* page, const char* pwd) {
+Result pwdPageTextV4(JNIEnv*, const char* in, const char* out, TextInfoRecV4* info, std::int32_t* page,
+                     const char* pwd) {
     return rvxPwdPageTextV4(in, out, info, page, pwd, nullptr);
 }
 
@@ -52,13 +50,11 @@ Result propertyV4(JNIEnv*, const char* in, TextInfoRecV4* info, PropertyRec* pro
     return rvxPropertyV4(in, info, props);
 }
 
-Result pwdPropertyV3(JNIEnv*, const char* in, TextInfoRecV3* info, PropertyRec* props,
-                     const char* pwd) {
+Result pwdPropertyV3(JNIEnv*, const char* in, TextInfoRecV3* info, PropertyRec* props, const char* pwd) {
     return rvxPwdPropertyV3(in, info, props, pwd);
 }
 
-Result pwdPropertyV4(JNIEnv*, const char* in, TextInfoRecV4* info, PropertyRec* props,
-                     const char* pwd) {
+Result pwdPropertyV4(JNIEnv*, const char* in, TextInfoRecV4* info, PropertyRec* props, const char* pwd) {
     return rvxPwdPropertyV4(in, info, props, pwd);
 }
 
@@ -66,8 +62,7 @@ Result textStreamV4(JNIEnv*, const char* in, std::ostream* out, TextInfoRecV4* i
     return rvxTextStreamV4(in, out, info, nullptr);
 }
 
-Result pageTextStreamV4(JNIEnv*, const char* in, std::ostream* out, TextInfoRecV4* info,
-                        std::int32_t* page) {
+Result pageTextStreamV4(JNIEnv*, const char* in, std::ostream* out, TextInfoRecV4* info, std::int32_t* page) {
     return rvxPageTextStreamV4(in, out, info, page, nullptr);
 }
 

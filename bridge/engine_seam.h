@@ -27,27 +27,21 @@ Result fileInfoV3(JNIEnv* env, const char* in, FileInfoRec* info);
 Result fileInfoV4(JNIEnv* env, const char* in, FileInfoRec* info);
 
 Result textV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info);
-Result pageTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info,
-                  std::int32_t* page);
-Result pwdTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info,
-                 const char* pwd);
-Result pwdPageTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info,
-                     std::int32_t* page, const char* pwd);
+Result pageTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info, std::int32_t* page);
+Result pwdTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info, const char* pwd);
+Result pwdPageTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info, std::int32_t* page,
+                     const char* pwd);
 
 Result textV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info);
-Result pageTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info,
-                  std::int32_t* page);
-Result pwdTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info,
-                 const char* pwd);
-Result pwdPageTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info,
-                     std::int32_t* page, const char* pwd);
+Result pageTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info, std::int32_t* page);
+Result pwdTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info, const char* pwd);
+Result pwdPageTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info, std::int32_t* page,
+                     const char* pwd);
 
 Result propertyV3(JNIEnv* env, const char* in, TextInfoRecV3* info, PropertyRec* props);
 Result propertyV4(JNIEnv* env, const char* in, TextInfoRecV4* info, PropertyRec* props);
-Result pwdPropertyV3(JNIEnv* env, const char* in, TextInfoRecV3* info, PropertyRec* props,
-                     const char* pwd);
-Result pwdPropertyV4(JNIEnv* env, const char* in, TextInfoRecV4* info, PropertyRec* props,
-                     const char* pwd);
+Result pwdPropertyV3(JNIEnv* env, const char* in, TextInfoRecV3* info, PropertyRec* props, const char* pwd);
+Result pwdPropertyV4(JNIEnv* env, const char* in, TextInfoRecV4* info, PropertyRec* props, const char* pwd);
 
 Result textStreamV4(JNIEnv* env, const char* in, std::ostream* out, TextInfoRecV4* info);
 Result pageTextStreamV4(JNIEnv* env, const char* in, std::ostream* out, TextInfoRecV4* info,

@@ -46,9 +46,8 @@ bool readName(JNIEnv* env, jobject info, jfieldID field, const char* fieldName, 
     const jsize length = env->GetArrayLength(array);
     if (length > kMaxNameBytes) {
         env->DeleteLocalRef(array);
-        throwJava(env, "java/lang/IllegalArgumentException",
-                  "%s is %ld bytes long; at most %ld bytes fit", fieldName, long{length},
-                  long{kMaxNameBytes});
+        throwJava(env, "java/lang/IllegalArgumentException", "%s is %ld bytes long; at most %ld bytes fit",
+                  fieldName, long{length}, long{kMaxNameBytes});
         return false;
     }
     env->GetByteArrayRegion(array, 0, length, reinterpret_cast<jbyte*>(target));

@@ -50,8 +50,7 @@ public:
             ids[i] = ids_[i].load(std::memory_order_acquire);
             if (ids[i] == nullptr) {
                 throwJava(env, "java/lang/IllegalStateException",
-                          "%s: field IDs are not initialised (initFIDs did not run or failed)",
-                          classPath_);
+                          "%s: field IDs are not initialised (initFIDs did not run or failed)", classPath_);
                 return false;
             }
         }

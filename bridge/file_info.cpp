@@ -46,8 +46,8 @@ jobject newFileInfoObject(JNIEnv* env, const char* resultClass, const FileInfoRe
         const jbyteArray subFormat = format ? newSlotArray(env, record.docSubFormat) : nullptr;
         const jbyteArray country = subFormat ? newSlotArray(env, record.docCountry) : nullptr;
         if (country != nullptr) {
-            result = env->NewObject(cls, constructor, format, subFormat, country,
-                                    jint{record.first}, jint{record.second});
+            result = env->NewObject(cls, constructor, format, subFormat, country, jint{record.first},
+                                    jint{record.second});
         }
         env->DeleteLocalRef(country);
         env->DeleteLocalRef(subFormat);
@@ -58,8 +58,7 @@ jobject newFileInfoObject(JNIEnv* env, const char* resultClass, const FileInfoRe
 }
 
 template <typename EngineCall>
-jobject fileInfoCall(JNIEnv* env, jbyteArray in, const FileInfoClasses& classes,
-                     EngineCall engineCall) {
+jobject fileInfoCall(JNIEnv* env, jbyteArray in, const FileInfoClasses& classes, EngineCall engineCall) {
     // Cleared, so that an engine that reports success without filling the
     // record gives empty strings rather than stack contents.
     FileInfoRec record{};

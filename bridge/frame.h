@@ -47,8 +47,8 @@ void throwEngineError(JNIEnv* env, const char* exceptionClass, std::int32_t code
 // The result of a call with a page number: a non-zero engine result is raised
 // and returned; otherwise page 0 answers the value the engine stored and any
 // other page answers 0.
-jint pageCallResult(JNIEnv* env, const char* exceptionClass, std::int32_t result,
-                    jint requestedPage, std::int32_t storedPage);
+jint pageCallResult(JNIEnv* env, const char* exceptionClass, std::int32_t result, jint requestedPage,
+                    std::int32_t storedPage);
 
 enum class Generation { V3, V4 };
 
@@ -74,30 +74,35 @@ struct CallArgs {
     TextInfoRecV3* v3() { return &infoV3.record; }
 };
 
-// Which byte arrays a call passes besides the input path; a null pointer
-// stands for an argument the call does not have.
+// The byte arrays of a call: the input path, and the output path and the
+// password where the call takes them. A present array may still be null,
+// which the call refuses; an absent one is never looked at.
 struct ByteArgs {
     jbyteArray in;
-    const jbyteArray* out;
-    const jbyteArray* pwd;
+    std::optional<jbyteArray> out;
+    std::optional<jbyteArray> pwd;
 };
+
+// What bBigEndian the engine receives: the value of the Java object, or 1
+// whatever it holds (the property calls).
+enum class BigEndianFlag { AsGiven, ForcedToOne };
 
 // Copies the byte arrays (in, out, pwd, in that order), then reads the
 // text-information object through the cache of its generation and, for V3,
-// builds the V3 record. Property calls force bBigEndian to 1 before the V3
-// record is made. Returns false with an exception pending when any step
-// fails; the engine must not be called then.
+// builds the V3 record, with bBigEndian forced to 1 first where bigEndian
+// asks for it. Returns false with an exception pending when any step fails;
+// the engine must not be called then.
 bool prepareCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jobject info,
-                 bool forceBigEndian, CallArgs& args);
+                 BigEndianFlag bigEndian, CallArgs& args);
 
 // Prepares the arguments, hands them to engineCall (which calls the seam,
 // engine_seam.h) and frees them. Returns the engine's result, or nothing
 // when the engine was not called because an exception is pending.
 template <typename EngineCall>
 std::optional<std::int32_t> callEngine(JNIEnv* env, Generation generation, const ByteArgs& arrays,
-                                       jobject info, bool forceBigEndian, EngineCall&& engineCall) {
+                                       jobject info, BigEndianFlag bigEndian, EngineCall&& engineCall) {
     CallArgs args;
-    if (!prepareCall(env, generation, arrays, info, forceBigEndian, args)) {
+    if (!prepareCall(env, generation, arrays, info, bigEndian, args)) {
         return std::nullopt;
     }
     return engineCall(args);

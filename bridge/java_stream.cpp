@@ -78,6 +78,8 @@ std::streamsize JavaOutStreamBuf::xsputn(const char* bytes, std::streamsize coun
     return done;
 }
 
+// A Java stream cannot seek. Answering position 0 instead of failing is this
+// buffer's contract: an engine that asks where it is gets 0, not an error.
 JavaOutStreamBuf::pos_type JavaOutStreamBuf::seekpos(pos_type, std::ios_base::openmode) {
     return pos_type(off_type(0));
 }
@@ -87,8 +89,7 @@ int JavaOutStreamBuf::sync() {
     return 0;
 }
 
-JavaOutStream::JavaOutStream(JNIEnv* env, jobject stream)
-    : std::ostream(nullptr), buffer_(env, stream) {
+JavaOutStream::JavaOutStream(JNIEnv* env, jobject stream) : std::ostream(nullptr), buffer_(env, stream) {
     rdbuf(&buffer_);
 }
 
@@ -128,10 +129,8 @@ std::optional<std::int32_t> streamCall(JNIEnv* env, jbyteArray in, jobject strea
 
 extern "C" {
 
-JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getTextStreamV4(JNIEnv* env, jclass,
-                                                                       jbyteArray in,
-                                                                       jobject stream,
-                                                                       jobject info) {
+JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getTextStreamV4(JNIEnv* env, jclass, jbyteArray in,
+                                                                       jobject stream, jobject info) {
     return rvx::streamCall(env, in, stream, info,
                            [env](const char* path, std::ostream* out, rvx::TextInfoRecV4* record) {
                                return rvx::engine::textStreamV4(env, path, out, record);
@@ -139,15 +138,14 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getTextStreamV4(JNIEnv* e
         .value_or(0);
 }
 
-JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPageTextStreamV4(
-    JNIEnv* env, jclass, jbyteArray in, jobject stream, jobject info, jint page) {
+JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPageTextStreamV4(JNIEnv* env, jclass, jbyteArray in,
+                                                                           jobject stream, jobject info,
+                                                                           jint page) {
     std::int32_t pageValue = page;
-    const auto result =
-        rvx::streamCall(env, in, stream, info,
-                        [&](const char* path, std::ostream* out, rvx::TextInfoRecV4* record) {
-                            return rvx::engine::pageTextStreamV4(env, path, out, record,
-                                                                 &pageValue);
-                        });
+    const auto result = rvx::streamCall(
+        env, in, stream, info, [&](const char* path, std::ostream* out, rvx::TextInfoRecV4* record) {
+            return rvx::engine::pageTextStreamV4(env, path, out, record, &pageValue);
+        });
     if (!result) {
         return 0;
     }

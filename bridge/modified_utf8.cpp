@@ -91,19 +91,19 @@ std::size_t toModifiedUtf8(std::string_view text, char* out) noexcept {
     for (std::size_t i = 0; i < text.size();) {
         const Sequence sequence = sequenceAt(text.substr(i));
         switch (sequence.kind) {
-        case SequenceKind::Invalid:
-            out = appendThreeByteUnit(out, 0xFFFD);
-            break;
-        case SequenceKind::FourByte: {
-            const char32_t offset = sequence.codePoint - 0x10000;
-            out = appendThreeByteUnit(out, 0xD800 | (offset >> 10));
-            out = appendThreeByteUnit(out, 0xDC00 | (offset & 0x3FF));
-            break;
-        }
-        case SequenceKind::Modified:
-            std::memcpy(out, text.data() + i, sequence.length);
-            out += sequence.length;
-            break;
+            case SequenceKind::Invalid:
+                out = appendThreeByteUnit(out, 0xFFFD);
+                break;
+            case SequenceKind::FourByte: {
+                const char32_t offset = sequence.codePoint - 0x10000;
+                out = appendThreeByteUnit(out, 0xD800 | (offset >> 10));
+                out = appendThreeByteUnit(out, 0xDC00 | (offset & 0x3FF));
+                break;
+            }
+            case SequenceKind::Modified:
+                std::memcpy(out, text.data() + i, sequence.length);
+                out += sequence.length;
+                break;
         }
         i += sequence.length;
     }

@@ -24,39 +24,72 @@ constexpr std::size_t kPropertyCount = 67;
 // The slots of a PropertyRec in record order; each Java field has the name
 // of its slot.
 constexpr std::array<PropertySlot, kPropertyCount> kPropertySlots{{
-    {"title", kLongPropertySlot},          {"author", kLongPropertySlot},
-    {"keyword", kLongPropertySlot},        {"subject", kLongPropertySlot},
-    {"comment", kLongPropertySlot},        {"manager", kLongPropertySlot},
-    {"company", kLongPropertySlot},        {"category", kLongPropertySlot},
-    {"createdate", kShortPropertySlot},    {"revision", kLongPropertySlot},
-    {"lastrevisor", kLongPropertySlot},    {"revisioncount", kShortPropertySlot},
-    {"lastprintdate", kShortPropertySlot}, {"edittime", kShortPropertySlot},
-    {"creator", kLongPropertySlot},        {"producer", kLongPropertySlot},
-    {"encryptionflag", kFlagPropertySlot}, {"slides", kShortPropertySlot},
-    {"paragraphs", kShortPropertySlot},    {"bytes", kShortPropertySlot},
-    {"notes", kShortPropertySlot},         {"presentation", kLongPropertySlot},
-    {"doctype", kShortPropertySlot},       {"lastsavetime", kShortPropertySlot},
-    {"owner", kShortPropertySlot},         {"m_abstract", kShortPropertySlot},
-    {"account", kShortPropertySlot},       {"address", kShortPropertySlot},
-    {"attachments", kShortPropertySlot},   {"authorization", kShortPropertySlot},
-    {"bill_to", kShortPropertySlot},       {"blind_copy", kShortPropertySlot},
-    {"carbon_copy", kShortPropertySlot},   {"checked_by", kShortPropertySlot},
-    {"client", kShortPropertySlot},        {"department", kShortPropertySlot},
-    {"descriptive_name", kShortPropertySlot}, {"descriptive_type", kShortPropertySlot},
-    {"destination", kShortPropertySlot},   {"disposition", kShortPropertySlot},
-    {"division", kShortPropertySlot},      {"document_number", kShortPropertySlot},
-    {"editor", kShortPropertySlot},        {"forward_to", kShortPropertySlot},
-    {"group", kShortPropertySlot},         {"language", kShortPropertySlot},
-    {"mail_stop", kShortPropertySlot},     {"matter", kShortPropertySlot},
-    {"office", kShortPropertySlot},        {"project", kShortPropertySlot},
-    {"publisher", kShortPropertySlot},     {"purpose", kShortPropertySlot},
-    {"received_from", kShortPropertySlot}, {"recorded_by", kShortPropertySlot},
-    {"recorded_date", kShortPropertySlot}, {"reference", kShortPropertySlot},
-    {"revision_date", kShortPropertySlot}, {"revision_notes", kShortPropertySlot},
-    {"section", kShortPropertySlot},       {"security", kShortPropertySlot},
-    {"source", kShortPropertySlot},        {"status", kShortPropertySlot},
-    {"telephone_number", kShortPropertySlot}, {"typist", kShortPropertySlot},
-    {"version_date", kShortPropertySlot},  {"version_notes", kShortPropertySlot},
+    {"title", kLongPropertySlot},
+    {"author", kLongPropertySlot},
+    {"keyword", kLongPropertySlot},
+    {"subject", kLongPropertySlot},
+    {"comment", kLongPropertySlot},
+    {"manager", kLongPropertySlot},
+    {"company", kLongPropertySlot},
+    {"category", kLongPropertySlot},
+    {"createdate", kShortPropertySlot},
+    {"revision", kLongPropertySlot},
+    {"lastrevisor", kLongPropertySlot},
+    {"revisioncount", kShortPropertySlot},
+    {"lastprintdate", kShortPropertySlot},
+    {"edittime", kShortPropertySlot},
+    {"creator", kLongPropertySlot},
+    {"producer", kLongPropertySlot},
+    {"encryptionflag", kFlagPropertySlot},
+    {"slides", kShortPropertySlot},
+    {"paragraphs", kShortPropertySlot},
+    {"bytes", kShortPropertySlot},
+    {"notes", kShortPropertySlot},
+    {"presentation", kLongPropertySlot},
+    {"doctype", kShortPropertySlot},
+    {"lastsavetime", kShortPropertySlot},
+    {"owner", kShortPropertySlot},
+    {"m_abstract", kShortPropertySlot},
+    {"account", kShortPropertySlot},
+    {"address", kShortPropertySlot},
+    {"attachments", kShortPropertySlot},
+    {"authorization", kShortPropertySlot},
+    {"bill_to", kShortPropertySlot},
+    {"blind_copy", kShortPropertySlot},
+    {"carbon_copy", kShortPropertySlot},
+    {"checked_by", kShortPropertySlot},
+    {"client", kShortPropertySlot},
+    {"department", kShortPropertySlot},
+    {"descriptive_name", kShortPropertySlot},
+    {"descriptive_type", kShortPropertySlot},
+    {"destination", kShortPropertySlot},
+    {"disposition", kShortPropertySlot},
+    {"division", kShortPropertySlot},
+    {"document_number", kShortPropertySlot},
+    {"editor", kShortPropertySlot},
+    {"forward_to", kShortPropertySlot},
+    {"group", kShortPropertySlot},
+    {"language", kShortPropertySlot},
+    {"mail_stop", kShortPropertySlot},
+    {"matter", kShortPropertySlot},
+    {"office", kShortPropertySlot},
+    {"project", kShortPropertySlot},
+    {"publisher", kShortPropertySlot},
+    {"purpose", kShortPropertySlot},
+    {"received_from", kShortPropertySlot},
+    {"recorded_by", kShortPropertySlot},
+    {"recorded_date", kShortPropertySlot},
+    {"reference", kShortPropertySlot},
+    {"revision_date", kShortPropertySlot},
+    {"revision_notes", kShortPropertySlot},
+    {"section", kShortPropertySlot},
+    {"security", kShortPropertySlot},
+    {"source", kShortPropertySlot},
+    {"status", kShortPropertySlot},
+    {"telephone_number", kShortPropertySlot},
+    {"typist", kShortPropertySlot},
+    {"version_date", kShortPropertySlot},
+    {"version_notes", kShortPropertySlot},
     {"version_number", kShortPropertySlot},
 }};
 
@@ -103,8 +136,7 @@ PropertyCache& propertyCacheV4() {
 // the slot's end when the slot holds no NUL.
 jstring newSlotString(JNIEnv* env, const char* slot, std::size_t slotBytes) {
     const auto* end = static_cast<const char*>(std::memchr(slot, '\0', slotBytes));
-    const std::string_view text(slot, end != nullptr ? static_cast<std::size_t>(end - slot)
-                                                     : slotBytes);
+    const std::string_view text(slot, end != nullptr ? static_cast<std::size_t>(end - slot) : slotBytes);
     if (end != nullptr && isModifiedUtf8(text)) {
         return env->NewStringUTF(slot);
     }
@@ -132,8 +164,7 @@ bool writeProperties(JNIEnv* env, const PropertyRec& record, jobject property,
 }
 
 // The property object and its field IDs, checked before the engine runs.
-bool checkPropertyObject(JNIEnv* env, jobject property, const PropertyCache& cache,
-                         PropertyCache::Ids& ids) {
+bool checkPropertyObject(JNIEnv* env, jobject property, const PropertyCache& cache, PropertyCache::Ids& ids) {
     if (property == nullptr) {
         throwNullArgument(env, "property");
         return false;
@@ -145,16 +176,15 @@ bool checkPropertyObject(JNIEnv* env, jobject property, const PropertyCache& cac
 // without filling it gives 67 empty strings; the object is written whatever
 // the engine's result, which is returned unchanged.
 template <typename EngineCall>
-jint propertyCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jobject info,
-                  jobject property, EngineCall engineCall) {
-    const PropertyCache& cache =
-        generation == Generation::V3 ? propertyCacheV3() : propertyCacheV4();
+jint propertyCall(JNIEnv* env, Generation generation, const ByteArgs& arrays, jobject info, jobject property,
+                  EngineCall engineCall) {
+    const PropertyCache& cache = generation == Generation::V3 ? propertyCacheV3() : propertyCacheV4();
     PropertyCache::Ids ids;
     if (!checkPropertyObject(env, property, cache, ids)) {
         return 0;
     }
     PropertyRec record{};
-    const auto result = callEngine(env, generation, arrays, info, true,
+    const auto result = callEngine(env, generation, arrays, info, BigEndianFlag::ForcedToOne,
                                    [&](CallArgs& args) { return engineCall(env, args, &record); });
     if (!result) {
         return 0;
@@ -174,44 +204,39 @@ namespace engine = rvx::engine;
 
 extern "C" {
 
-JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getProperty(JNIEnv* env, jclass,
-                                                                   jbyteArray in, jobject info,
-                                                                   jobject property) {
-    return rvx::propertyCall(env, Generation::V3, ByteArgs{in, nullptr, nullptr}, info, property,
+JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getProperty(JNIEnv* env, jclass, jbyteArray in,
+                                                                   jobject info, jobject property) {
+    return rvx::propertyCall(env, Generation::V3, ByteArgs{in, std::nullopt, std::nullopt}, info, property,
                              [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
                                  return engine::propertyV3(env, args.in.get(), args.v3(), record);
                              });
 }
 
-JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdProperty(JNIEnv* env, jclass,
-                                                                      jbyteArray in, jobject info,
-                                                                      jobject property,
+JNIEXPORT jint JNICALL Java_quorvel_rvx_v3_RVXnativeV3_getPwdProperty(JNIEnv* env, jclass, jbyteArray in,
+                                                                      jobject info, jobject property,
                                                                       jbyteArray pwd) {
-    return rvx::propertyCall(env, Generation::V3, ByteArgs{in, nullptr, &pwd}, info, property,
+    return rvx::propertyCall(env, Generation::V3, ByteArgs{in, std::nullopt, pwd}, info, property,
                              [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
-                                 return engine::pwdPropertyV3(env, args.in.get(), args.v3(),
-                                                              record, args.pwd.get());
+                                 return engine::pwdPropertyV3(env, args.in.get(), args.v3(), record,
+                                                              args.pwd.get());
                              });
 }
 
-JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPropertyV4(JNIEnv* env, jclass,
-                                                                     jbyteArray in, jobject info,
-                                                                     jobject property) {
-    return rvx::propertyCall(env, Generation::V4, ByteArgs{in, nullptr, nullptr}, info, property,
+JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPropertyV4(JNIEnv* env, jclass, jbyteArray in,
+                                                                     jobject info, jobject property) {
+    return rvx::propertyCall(env, Generation::V4, ByteArgs{in, std::nullopt, std::nullopt}, info, property,
                              [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
                                  return engine::propertyV4(env, args.in.get(), args.v4(), record);
                              });
 }
 
-JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdPropertyV4(JNIEnv* env, jclass,
-                                                                        jbyteArray in,
-                                                                        jobject info,
-                                                                        jobject property,
+JNIEXPORT jint JNICALL Java_quorvel_rvx_v4_RVXnativeV4_getPwdPropertyV4(JNIEnv* env, jclass, jbyteArray in,
+                                                                        jobject info, jobject property,
                                                                         jbyteArray pwd) {
-    return rvx::propertyCall(env, Generation::V4, ByteArgs{in, nullptr, &pwd}, info, property,
+    return rvx::propertyCall(env, Generation::V4, ByteArgs{in, std::nullopt, pwd}, info, property,
                              [](JNIEnv* env, CallArgs& args, PropertyRec* record) {
-                                 return engine::pwdPropertyV4(env, args.in.get(), args.v4(),
-                                                              record, args.pwd.get());
+                                 return engine::pwdPropertyV4(env, args.in.get(), args.v4(), record,
+                                                              args.pwd.get());
                              });
 }
 

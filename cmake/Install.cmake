@@ -81,6 +81,14 @@ if(NOT WIN32 AND RVX_WIN32_HOST)
     list(APPEND remote_files rvx_win32_hosts)
 endif()
 
+# The API references, when the tree is given the folder where scripts/docs
+# built them (scripts/package does): each under share/doc/ with its component.
+set(RVX_API_DOCS "" CACHE PATH "The references built by scripts/docs (build/docs), installed under share/doc")
+if(RVX_API_DOCS)
+    install(DIRECTORY ${RVX_API_DOCS}/cccbase/html/ DESTINATION share/doc/cccbase COMPONENT cccbase)
+    install(DIRECTORY ${RVX_API_DOCS}/rvxjava/ DESTINATION share/doc/rvxjava COMPONENT rvxjava)
+endif()
+
 # Everything the rules above install, for builds that make nothing else
 # (scripts/package).
 add_custom_target(release_files)

@@ -12,8 +12,7 @@ static void show(const char* label, const String<T>& s) {
     std::printf("%-28s \"", label);
     SubStringIterator<T> it(s);
     while (const T* u = it.next()) std::printf("%c", static_cast<char>(*u));
-    std::printf("\"  length %u, block %u units, content at %u\n", s.length(), s.capacity(),
-                s.blockOffset());
+    std::printf("\"  length %u, block %u units, content at %u\n", s.length(), s.capacity(), s.blockOffset());
 }
 
 template <class T>

@@ -50,6 +50,7 @@
 #include "ruz/base/codec.h"
 #include "ruz/base/fileflow.h"
 #include "ruz/base/stdflows.h"
+#include "ruz/base/transcode.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ constexpr std::size_t blockSize = 1 << 16;
 
 // The counters look at eight bytes at once as one 64-bit word whose lowest
 // byte comes first.
-static_assert(std::endian::native == std::endian::little, "the word operations take the first byte as the lowest");
+static_assert(std::endian::native == std::endian::little,
+              "the word operations take the first byte as the lowest");
 
 // What each byte value is to the counters, one byte at a time.
 struct ByteClasses {
@@ -164,34 +166,13 @@ std::uint64_t countCharacters(const unsigned char* p, std::size_t n) {
             i += 8;
             continue;
         }
-        const unsigned char lead = p[i];
         ++count;
-        if (lead < 0x80) {
+        if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        // The length of the sequence `lead` starts and the range its second
-        // byte must lie in; a byte that starts none stands alone.
-        std::size_t length = 1;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        std::size_t taken = 1;
-        if (length > 1 && i + 1 < n && p[i + 1] >= low && p[i + 1] <= high) {
-            taken = 2;
-            while (taken < length && i + taken < n && (p[i + taken] & 0xC0) == 0x80) ++taken;
-            if (taken < length) taken = 1;
-        }
-        i += taken;
+        // A byte that starts no well-formed sequence stands alone.
+        i += std::max(1u, RUZ::wellFormedUtf8Length(p + i, n - i));
     }
     return count;
 }
@@ -266,7 +247,8 @@ public:
             return a->count != b->count ? a->count > b->count : a->word() < b->word();
         };
         top = std::min(top, entries.size());
-        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(top), entries.end(), before);
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(top), entries.end(),
+                          before);
         entries.resize(top);
         return entries;
     }
@@ -321,7 +303,8 @@ private:
 
     bool matches(const Entry& slot, const Pending& word) const {
         if (slot.length != word.length) return false;
-        if (word.length <= inSlot) return slot.pieces[0] == word.pieces[0] && slot.pieces[1] == word.pieces[1];
+        if (word.length <= inSlot)
+            return slot.pieces[0] == word.pieces[0] && slot.pieces[1] == word.pieces[1];
         return slot.longer.head == word.pieces[0] && slot.hash == word.hash &&
                std::memcmp(slot.longer.text, batchText_.data() + word.offset, word.length) == 0;
     }
@@ -453,7 +436,7 @@ private:
     // before it, and the bytes past `end` count as white space.
     void addWords(const unsigned char* p, const unsigned char* const end) {
         const unsigned char* wordStart = nullptr;  // of a word whose end is still to come
-        std::uint64_t whiteBefore = 0x80;           // bit 7 set: the byte before p is white space
+        std::uint64_t whiteBefore = 0x80;          // bit 7 set: the byte before p is white space
         for (; p < end; p += 8) {
             std::uint64_t white = whiteSpaceBits(load8(p));
             if (end - p < 8) white |= highBits << (8 * (end - p));
@@ -527,7 +510,8 @@ void printReport(TextStats& stats, std::size_t top, bool severalInputs) {
     int width = stats.longestLine() == 0 ? static_cast<int>(std::strlen(none)) : longest.width();
     for (const Decimal& d : figures) width = std::max(width, d.width());
     const char* labels[] = {"lines", "words", "characters", "bytes", "distinct words"};
-    for (std::size_t i = 0; i < std::size(labels); ++i) out.printf("%-15s %*s\n", labels[i], width, figures[i].text());
+    for (std::size_t i = 0; i < std::size(labels); ++i)
+        out.printf("%-15s %*s\n", labels[i], width, figures[i].text());
     if (stats.longestLine() == 0) {
         out.printf("%-15s %*s\n", "longest line", width, none);
     } else {
@@ -547,8 +531,8 @@ void printReport(TextStats& stats, std::size_t top, bool severalInputs) {
     const int rankWidth = std::max(4, Decimal(words.size()).width());
     out.printf("%*s  %*s  %6s  %s\n", rankWidth, "rank", countWidth, "count", "share", "word");
     for (std::size_t i = 0; i < words.size(); ++i) {
-        out.printf("%*s  %*s  %6s  ", rankWidth, Decimal(i + 1).text(), countWidth, Decimal(words[i]->count).text(),
-                   percent(words[i]->count, stats.words()).c_str());
+        out.printf("%*s  %*s  %6s  ", rankWidth, Decimal(i + 1).text(), countWidth,
+                   Decimal(words[i]->count).text(), percent(words[i]->count, stats.words()).c_str());
         // Written by its length: a word may hold a 0 byte.
         const std::string_view word = words[i]->word();
         out.write(word.data(), static_cast<unsigned>(word.size()));
@@ -587,20 +571,9 @@ void readBytes(ReadBlock readBlock, TextStats& stats) {
 // Appends the UTF-8 form of n code points, all of them Unicode scalar
 // values as the decoder hands them out.
 void appendUtf8(const RUZ::ULong* points, unsigned n, TextBuffer& text) {
-    char* const start = text.room(4 * std::size_t{n});
-    char* out = start;
-    for (unsigned i = 0; i < n; ++i) {
-        const RUZ::ULong c = points[i];
-        if (c < 0x80) {
-            *out++ = static_cast<char>(c);
-            continue;
-        }
-        constexpr unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
-        const int continuations = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-        *out++ = static_cast<char>(leads[continuations] | (c >> (6 * continuations)));
-        for (int k = continuations - 1; k >= 0; --k) *out++ = static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
-    }
-    text.added(static_cast<std::size_t>(out - start));
+    const std::size_t room = 4 * std::size_t{n};
+    auto* const bytes = reinterpret_cast<unsigned char*>(text.room(room));
+    text.added(RUZ::encode(RUZ::Encoding::Utf8, points, n, bytes, room, RUZ::OnMalformed::Replace).bytes);
 }
 
 // Reads every line of UTF-16 text, decoded into code points by the codec's
@@ -630,8 +603,10 @@ void complain(const char* what, const char* name, const char* reason) {
     }
 }
 
-const char* ioReason(const IOException& e) {
-    return e.code == IOException::NotOpen ? "not open" : "read error";
+// What went wrong, in the library's words.
+std::string reasonOf(const IOException& e) {
+    const RUZ::String<char> text = RUZ::describe(e);
+    return std::string(text.data(), text.length());
 }
 
 // Reads one input, standard input for "-", as bytes or as UTF-16; false
@@ -651,14 +626,17 @@ bool readInput(const char* name, bool utf16, TextStats& stats) {
         } else if (standard) {
             // Through the standard-flows module's reader, which may hold
             // bytes it has read ahead.
-            readBytes([](unsigned n, char* dest, unsigned& got) { RUZ::stdinReader8->readUnits(n, dest, got); }, stats);
+            readBytes(
+                [](unsigned n, char* dest, unsigned& got) { RUZ::stdinReader8->readUnits(n, dest, got); },
+                stats);
         } else {
             // Straight from the file: a reader would copy each block once more.
-            readBytes([&file](unsigned n, char* dest, unsigned& got) { file.readBlock8(n, dest, got); }, stats);
+            readBytes([&file](unsigned n, char* dest, unsigned& got) { file.readBlock8(n, dest, got); },
+                      stats);
         }
         return true;
     } catch (const IOException& e) {
-        complain("cannot read", name, ioReason(e));
+        complain("cannot read", name, reasonOf(e).c_str());
         return false;
     }
 }
@@ -719,8 +697,8 @@ int RUZ::programMain() {
 #endif
     try {
         return run();
-    } catch (const IOException&) {
-        complain("cannot write", "the report", "write error");
+    } catch (const IOException& e) {
+        complain("cannot write", "the report", reasonOf(e).c_str());
     } catch (const std::bad_alloc&) {
         complain("cannot finish", "the report", "out of memory");
     }

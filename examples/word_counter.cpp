@@ -63,13 +63,13 @@ public:
 
     int onCommand(WPARAM wParam) override {
         switch (LOWORD(wParam)) {
-        case IDC_COUNT:
-            report();
-            return TRUE;
-        case IDCANCEL:
-            return onClose();
-        default:
-            return FALSE;
+            case IDC_COUNT:
+                report();
+                return TRUE;
+            case IDCANCEL:
+                return onClose();
+            default:
+                return FALSE;
         }
     }
 
@@ -95,7 +95,8 @@ int RUZ::programMain() {
     CounterDlg dialog;
     dialog.create();
     if (!dialog.hwnd) {
-        messageBox(nullptr, "The dialog template %d is missing.", "Word counter", MB_OK | MB_ICONERROR, IDD_COUNTER);
+        messageBox(nullptr, "The dialog template %d is missing.", "Word counter", MB_OK | MB_ICONERROR,
+                   IDD_COUNTER);
         return 1;
     }
     return runMessageLoop();

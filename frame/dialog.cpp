@@ -62,14 +62,14 @@ bool ModelessDlg::create() {
 
 int ModelessDlg::handleMessage(unsigned msg, WPARAM wParam, LPARAM) {
     switch (msg) {
-    case WM_CLOSE:
-        return onClose();
-    case WM_INITDIALOG:
-        return onInitDialog();
-    case WM_COMMAND:
-        return onCommand(wParam);
-    default:
-        return 0;
+        case WM_CLOSE:
+            return onClose();
+        case WM_INITDIALOG:
+            return onInitDialog();
+        case WM_COMMAND:
+            return onCommand(wParam);
+        default:
+            return 0;
     }
 }
 
@@ -90,8 +90,7 @@ namespace {
 bool takenByAccelerators(MSG& msg) {
     for (AcceleratorEntry* entry = acceleratorList; entry; entry = entry->next) {
         if (!entry->table || !entry->window || !entry->window->hwnd) continue;
-        if (msg.hwnd == entry->window->hwnd &&
-            TranslateAcceleratorA(entry->window->hwnd, entry->table, &msg))
+        if (msg.hwnd == entry->window->hwnd && TranslateAcceleratorA(entry->window->hwnd, entry->table, &msg))
             return true;
     }
     return false;

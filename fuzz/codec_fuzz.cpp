@@ -40,7 +40,8 @@ bool wellFormed(const CodePoints& points) {
 
 // Reads in raise mode, each Malformed standing for one U+FFFD; tells
 // whether any was raised.
-CodePoints decodeRaising(const Bytes& bytes, Encoding encoding, ByteOrderMark mark, unsigned seed, bool& malformed) {
+CodePoints decodeRaising(const Bytes& bytes, Encoding encoding, ByteOrderMark mark, unsigned seed,
+                         bool& malformed) {
     ChunkedIFlow<char> source(charsOf(bytes), seed, BlockEnd::RaisesEndOfFlow, 1 + seed % 13);
     UtfIFilter filter(&source, encoding, mark, OnMalformed::Raise);
     CodePoints points;
@@ -82,19 +83,22 @@ std::vector<WriteStep> writeSteps(const CodePoints& points, std::mt19937& random
         at += n;
         const Units16 units = utf16Of(piece);
         switch (random() % 4) {
-        case 0: steps.push_back({WriteStep::Block32, piece}); break;
-        case 1:
-            for (const ULong c : piece) steps.push_back({WriteStep::Unit32, {c}});
-            break;
-        case 2:
-            for (const unsigned short u : units) steps.push_back({WriteStep::Unit16, {u}});
-            break;
-        default: {
-            const std::size_t cut = random() % (units.size() + 1);
-            if (cut != 0) steps.push_back({WriteStep::Block16, {units.begin(), units.begin() + cut}});
-            if (cut != units.size()) steps.push_back({WriteStep::Block16, {units.begin() + cut, units.end()}});
-            break;
-        }
+            case 0:
+                steps.push_back({WriteStep::Block32, piece});
+                break;
+            case 1:
+                for (const ULong c : piece) steps.push_back({WriteStep::Unit32, {c}});
+                break;
+            case 2:
+                for (const unsigned short u : units) steps.push_back({WriteStep::Unit16, {u}});
+                break;
+            default: {
+                const std::size_t cut = random() % (units.size() + 1);
+                if (cut != 0) steps.push_back({WriteStep::Block16, {units.begin(), units.begin() + cut}});
+                if (cut != units.size())
+                    steps.push_back({WriteStep::Block16, {units.begin() + cut, units.end()}});
+                break;
+            }
         }
     }
     steps.push_back({WriteStep::Flush});
@@ -138,9 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ChunkedIFlow<char> chunked(charsOf(bytes), seed, BlockEnd::ReturnsEmpty, maxChunk);
     UtfIFilter cut(&chunked, encoding, mark);
     require(drain<ULong>(cut, style, seed) == points, "cutting the bytes changed the text");
-    require(cut.encoding() == straight.encoding(), "cutting the bytes changed the encoding chosen by the mark");
-    require(decodeChunked<unsigned short>(bytes, encoding, mark, style, seed + 1, maxChunk) == utf16Of(points),
-            "16-bit units differ from the code points");
+    require(cut.encoding() == straight.encoding(),
+            "cutting the bytes changed the encoding chosen by the mark");
+    require(
+        decodeChunked<unsigned short>(bytes, encoding, mark, style, seed + 1, maxChunk) == utf16Of(points),
+        "16-bit units differ from the code points");
 
     checkRetriedWrite(points, encoding, mark, seed * 64 + maxChunk);
 
@@ -150,10 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!malformed) {
         // Valid bytes come back from the output filter; a mark that was
         // found is written again, unless no character follows it.
-        const bool hadMark = mark == ByteOrderMark::Use && !bytes.empty() &&
-                             decodeChunked<ULong>(bytes, straight.encoding(), ByteOrderMark::Omit, style, seed) != points;
+        const bool hadMark =
+            mark == ByteOrderMark::Use && !bytes.empty() &&
+            decodeChunked<ULong>(bytes, straight.encoding(), ByteOrderMark::Omit, style, seed) != points;
         const Bytes expected = hadMark && points.empty() ? Bytes{} : bytes;
-        require(encode(points, straight.encoding(), hadMark ? ByteOrderMark::Use : ByteOrderMark::Omit) == expected,
+        require(encode(points, straight.encoding(), hadMark ? ByteOrderMark::Use : ByteOrderMark::Omit) ==
+                    expected,
                 "valid bytes did not encode back to themselves");
     }
     return 0;

@@ -21,13 +21,15 @@ using namespace RUZ;
 [[noreturn]] void fail(const char* directive, double value, const char* what) {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    std::fprintf(stderr, "floating fuzz: %s of the double 0x%016llx: %s\n", directive, static_cast<unsigned long long>(bits),
-                 what);
+    std::fprintf(stderr, "floating fuzz: %s of the double 0x%016llx: %s\n", directive,
+                 static_cast<unsigned long long>(bits), what);
     std::abort();
 }
 
 // The byte at `i`, or 0 past the end.
-std::uint8_t byteAt(const std::uint8_t* data, std::size_t size, std::size_t i) { return i < size ? data[i] : 0; }
+std::uint8_t byteAt(const std::uint8_t* data, std::size_t size, std::size_t i) {
+    return i < size ? data[i] : 0;
+}
 
 template <CodeUnit T>
 void compare(const char* directive, double value, const char* expected, unsigned length) {
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     char expected[512];
     const int length = std::snprintf(expected, sizeof expected, directive, value);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof expected) fail(directive, value, "snprintf failed");
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof expected)
+        fail(directive, value, "snprintf failed");
     compare<char>(directive, value, expected, static_cast<unsigned>(length));
     compare<unsigned short>(directive, value, expected, static_cast<unsigned>(length));
     compare<ULong>(directive, value, expected, static_cast<unsigned>(length));

@@ -38,6 +38,8 @@ namespace {
 
 using namespace RUZ;
 using flowtest::BlockCollectingOFlow;
+using RUZ::detail::DirectiveSyntax;
+using RUZ::detail::FormatCursor;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "formatter fuzz: %s\n", what);
@@ -52,7 +54,8 @@ template <CodeUnit T>
 std::vector<T> formatUnits(const std::uint8_t* data, std::size_t size) {
     std::vector<T> units;
     for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0xFF && i + 1 < size && sizeof(T) > 1) units.push_back(static_cast<T>(0x100 + data[++i]));
+        if (data[i] == 0xFF && i + 1 < size && sizeof(T) > 1)
+            units.push_back(static_cast<T>(0x100 + data[++i]));
         else units.push_back(static_cast<T>(data[i]));
     }
     return units;
@@ -195,29 +198,42 @@ struct Values {
 
     static FmtArg<T> argument(Type type, std::size_t i) {
         switch (type) {
-        case Type::Int: return FmtArg<T>(static_cast<std::int32_t>(ints[i]));
-        case Type::UInt: return FmtArg<T>(static_cast<std::uint32_t>(uints[i]));
-        case Type::Double: return FmtArg<T>(doubles[i]);
-        case Type::Text: return FmtArg<T>(static_cast<const T*>(text));
-        case Type::Pointer: return FmtArg<T>(static_cast<const void*>(&pointee));
-        default: return FmtArg<T>(&counters[i]);
+            case Type::Int:
+                return FmtArg<T>(static_cast<std::int32_t>(ints[i]));
+            case Type::UInt:
+                return FmtArg<T>(static_cast<std::uint32_t>(uints[i]));
+            case Type::Double:
+                return FmtArg<T>(doubles[i]);
+            case Type::Text:
+                return FmtArg<T>(static_cast<const T*>(text));
+            case Type::Pointer:
+                return FmtArg<T>(static_cast<const void*>(&pointee));
+            default:
+                return FmtArg<T>(&counters[i]);
         }
     }
 };
 
 // printf with one argument per type, built up one type at a time.
 template <CodeUnit T, class... A>
-std::int32_t printWith(TextWriter<T>& w, const T* format, const std::vector<Type>& types, Values<T>& v, A... args) {
+std::int32_t printWith(TextWriter<T>& w, const T* format, const std::vector<Type>& types, Values<T>& v,
+                       A... args) {
     constexpr std::size_t i = sizeof...(A);
     if (i == types.size()) return w.printf(format, args...);
     if constexpr (i < maxWriterArguments) {
         switch (types[i]) {
-        case Type::Int: return printWith(w, format, types, v, args..., Values<T>::ints[i]);
-        case Type::UInt: return printWith(w, format, types, v, args..., Values<T>::uints[i]);
-        case Type::Double: return printWith(w, format, types, v, args..., Values<T>::doubles[i]);
-        case Type::Text: return printWith(w, format, types, v, args..., static_cast<const T*>(Values<T>::text));
-        case Type::Pointer: return printWith(w, format, types, v, args..., static_cast<void*>(&Values<T>::pointee));
-        case Type::Counter: return printWith(w, format, types, v, args..., &Values<T>::counters[i]);
+            case Type::Int:
+                return printWith(w, format, types, v, args..., Values<T>::ints[i]);
+            case Type::UInt:
+                return printWith(w, format, types, v, args..., Values<T>::uints[i]);
+            case Type::Double:
+                return printWith(w, format, types, v, args..., Values<T>::doubles[i]);
+            case Type::Text:
+                return printWith(w, format, types, v, args..., static_cast<const T*>(Values<T>::text));
+            case Type::Pointer:
+                return printWith(w, format, types, v, args..., static_cast<void*>(&Values<T>::pointee));
+            case Type::Counter:
+                return printWith(w, format, types, v, args..., &Values<T>::counters[i]);
         }
     }
     fail("more arguments than the writers take");
@@ -239,7 +255,8 @@ struct Written {
 };
 
 template <CodeUnit T>
-Written<T> printThrough(TextWriter<T>& w, BlockCollectingOFlow<T>& sink, std::vector<T> format, const Scan& scan) {
+Written<T> printThrough(TextWriter<T>& w, BlockCollectingOFlow<T>& sink, std::vector<T> format,
+                        const Scan& scan) {
     format.push_back(T(0));
     Values<T> v;
     Written<T> written;
@@ -247,9 +264,12 @@ Written<T> printThrough(TextWriter<T>& w, BlockCollectingOFlow<T>& sink, std::ve
     const std::size_t unitsBefore = sink.units().size();
     try {
         const std::int32_t result = printWith(w, format.data(), scan.types, v);
-        const std::vector<T> units(sink.units().begin() + static_cast<std::ptrdiff_t>(unitsBefore), sink.units().end());
-        check(sink.blockWrites() == blocksBefore + (scan.known ? 1 : 0), "a formatted write did not take one block write");
-        check(units.size() == static_cast<std::size_t>(result), "a formatted write reported another length than it wrote");
+        const std::vector<T> units(sink.units().begin() + static_cast<std::ptrdiff_t>(unitsBefore),
+                                   sink.units().end());
+        check(sink.blockWrites() == blocksBefore + (scan.known ? 1 : 0),
+              "a formatted write did not take one block write");
+        check(units.size() == static_cast<std::size_t>(result),
+              "a formatted write reported another length than it wrote");
         check(scan.known || result == 0, "a format outside the table wrote");
         written.outcome = units;
     } catch (const FmtException& e) {
@@ -304,9 +324,15 @@ void run(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     switch (data[0] % 3) {
-    case 0: run<char>(data + 1, size - 1); break;
-    case 1: run<unsigned short>(data + 1, size - 1); break;
-    default: run<ULong>(data + 1, size - 1); break;
+        case 0:
+            run<char>(data + 1, size - 1);
+            break;
+        case 1:
+            run<unsigned short>(data + 1, size - 1);
+            break;
+        default:
+            run<ULong>(data + 1, size - 1);
+            break;
     }
     return 0;
 }

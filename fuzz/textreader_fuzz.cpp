@@ -53,14 +53,22 @@ class Source : public Object {
 public:
     Source(const std::vector<T>& text, unsigned kind, unsigned seed, const std::vector<std::size_t>& faults) {
         switch (kind) {
-        case 0: scripted_ = std::make_unique<ScriptedIFlow<T>>(text); break;
-        case 1: scripted_ = chunked(text, seed, BlockEnd::ReturnsEmpty); break;
-        case 2: scripted_ = chunked(text, seed, BlockEnd::RaisesEndOfFlow); break;
-        case 3: scripted_ = chunked(text, seed, BlockEnd::RaisesEndOfFlowAtRandom); break;
-        default:
-            string_ = std::make_unique<String<T>>(text.data(), static_cast<unsigned>(text.size()));
-            stringFlow_ = std::make_unique<StringIFlow<T>>(string_.get());
-            return;
+            case 0:
+                scripted_ = std::make_unique<ScriptedIFlow<T>>(text);
+                break;
+            case 1:
+                scripted_ = chunked(text, seed, BlockEnd::ReturnsEmpty);
+                break;
+            case 2:
+                scripted_ = chunked(text, seed, BlockEnd::RaisesEndOfFlow);
+                break;
+            case 3:
+                scripted_ = chunked(text, seed, BlockEnd::RaisesEndOfFlowAtRandom);
+                break;
+            default:
+                string_ = std::make_unique<String<T>>(text.data(), static_cast<unsigned>(text.size()));
+                stringFlow_ = std::make_unique<StringIFlow<T>>(string_.get());
+                return;
         }
         scripted_->failAt(faults);
     }
@@ -69,7 +77,8 @@ public:
     unsigned unitReads() const { return scripted_ ? scripted_->unitReads() : 0; }
 
 private:
-    static std::unique_ptr<ScriptedIFlow<T>> chunked(const std::vector<T>& text, unsigned seed, BlockEnd end) {
+    static std::unique_ptr<ScriptedIFlow<T>> chunked(const std::vector<T>& text, unsigned seed,
+                                                     BlockEnd end) {
         return std::make_unique<ChunkedIFlow<T>>(text, seed, end, 1 + seed % 9);
     }
 
@@ -81,7 +90,8 @@ private:
 template <class T>
 void check(bool same, const char* what, unsigned step, const Op<T>& op) {
     if (same) return;
-    std::fprintf(stderr, "text readers differ: %s at operation %u of kind %d\n", what, step, static_cast<int>(op.kind));
+    std::fprintf(stderr, "text readers differ: %s at operation %u of kind %d\n", what, step,
+                 static_cast<int>(op.kind));
     std::abort();
 }
 
@@ -117,9 +127,15 @@ void run(ByteSource& pick) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ByteSource pick(data, size);
     switch (pick(3)) {
-    case 0: run<char>(pick); break;
-    case 1: run<unsigned short>(pick); break;
-    default: run<ULong>(pick); break;
+        case 0:
+            run<char>(pick);
+            break;
+        case 1:
+            run<unsigned short>(pick);
+            break;
+        default:
+            run<ULong>(pick);
+            break;
     }
     return 0;
 }

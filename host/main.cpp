@@ -52,8 +52,8 @@ bool parseNumber(const char* text, unsigned long long& value) {
 using FdToHandle = long(__cdecl*)(int fd, unsigned access, unsigned attributes, HANDLE* handle);
 
 PipeEnd pipeFromDescriptor(unsigned long long fd, DWORD access) {
-    const auto fdToHandle = reinterpret_cast<FdToHandle>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_server_fd_to_handle")));
+    const auto fdToHandle = reinterpret_cast<FdToHandle>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_server_fd_to_handle")));
     if (fdToHandle == nullptr) {
         usage("--fds takes POSIX descriptors, which only a program under wine has");
     }

@@ -138,21 +138,21 @@ inline constexpr std::size_t kResultFixedBytes = 8;
 // The largest payload a frame of the kind may carry.
 constexpr std::size_t maxPayload(Kind kind) {
     switch (kind) {
-    case Kind::Hello:
-        return 8;
-    case Kind::Call:
-        return kMaxCallBytes;
-    case Kind::TestScript:
-    case Kind::TestReport:
-        return kMaxTestBytes;
-    case Kind::Text:
-        return kMaxTextBytes;
-    case Kind::Flush:
-        return 0;
-    case Kind::Result:
-        return kResultFixedBytes + kPropertyBytes;
-    case Kind::Refused:
-        return kMaxRefusalBytes;
+        case Kind::Hello:
+            return 8;
+        case Kind::Call:
+            return kMaxCallBytes;
+        case Kind::TestScript:
+        case Kind::TestReport:
+            return kMaxTestBytes;
+        case Kind::Text:
+            return kMaxTextBytes;
+        case Kind::Flush:
+            return 0;
+        case Kind::Result:
+            return kResultFixedBytes + kPropertyBytes;
+        case Kind::Refused:
+            return kMaxRefusalBytes;
     }
     return 0;
 }
@@ -168,8 +168,8 @@ enum Argument : unsigned {
 
 struct Operation {
     std::int32_t ordinal;
-    unsigned arguments;        // Argument bits
-    std::size_t recordBytes;   // of the record the Result carries
+    unsigned arguments;       // Argument bits
+    std::size_t recordBytes;  // of the record the Result carries
 };
 
 inline constexpr std::array<Operation, 16> kOperations{{

@@ -108,14 +108,14 @@ public:
     bool next(Kind& kind, std::string_view& payload, std::string& problem) {
         Frame frame;
         switch (receiver_.receive(frame)) {
-        case FrameReceiver::Status::Received:
-            kind = frame.kind;
-            payload = frame.payload;
-            return true;
-        case FrameReceiver::Status::Ended:
-            endProcess(kExitBridgeGone);
-        case FrameReceiver::Status::Broken:
-            break;
+            case FrameReceiver::Status::Received:
+                kind = frame.kind;
+                payload = frame.payload;
+                return true;
+            case FrameReceiver::Status::Ended:
+                endProcess(kExitBridgeGone);
+            case FrameReceiver::Status::Broken:
+                break;
         }
         problem = receiver_.problem();
         return false;
@@ -128,8 +128,7 @@ private:
 
 #endif
 
-RequestSource::RequestSource(PipeEnd requests)
-    : impl_(std::make_unique<Impl>(std::move(requests))) {}
+RequestSource::RequestSource(PipeEnd requests) : impl_(std::make_unique<Impl>(std::move(requests))) {}
 
 // Never runs while the watch does: the host ends through endProcess.
 RequestSource::~RequestSource() = default;

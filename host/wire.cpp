@@ -83,16 +83,16 @@ bool PayloadReader::block(std::string_view& value) {
 
 bool travelsTo(Kind kind, Reader reader) {
     switch (kind) {
-    case Kind::Call:
-    case Kind::TestScript:
-        return reader == Reader::Host;
-    case Kind::Hello:
-    case Kind::Text:
-    case Kind::Flush:
-    case Kind::Result:
-    case Kind::TestReport:
-    case Kind::Refused:
-        return reader == Reader::Bridge;
+        case Kind::Call:
+        case Kind::TestScript:
+            return reader == Reader::Host;
+        case Kind::Hello:
+        case Kind::Text:
+        case Kind::Flush:
+        case Kind::Result:
+        case Kind::TestReport:
+        case Kind::Refused:
+            return reader == Reader::Bridge;
     }
     return false;
 }
@@ -113,14 +113,14 @@ FrameReceiver::Status FrameReceiver::fill(std::size_t count) {
     while (buffered() < count) {
         std::size_t got = 0;
         switch (pipe_.readSome(buffer_.data() + end_, buffer_.size() - end_, got)) {
-        case PipeEnd::Read::Some:
-            end_ += got;
-            break;
-        case PipeEnd::Read::End:
-            return Status::Ended;
-        case PipeEnd::Read::Failed:
-            problem_ = "reading the pipe failed";
-            return Status::Broken;
+            case PipeEnd::Read::Some:
+                end_ += got;
+                break;
+            case PipeEnd::Read::End:
+                return Status::Ended;
+            case PipeEnd::Read::Failed:
+                problem_ = "reading the pipe failed";
+                return Status::Broken;
         }
     }
     return Status::Received;
@@ -146,16 +146,15 @@ FrameReceiver::Status FrameReceiver::receive(Frame& frame) {
     const unsigned version = static_cast<unsigned char>(header[4]) |
                              static_cast<unsigned>(static_cast<unsigned char>(header[5])) << 8;
     const auto kind = static_cast<Kind>(static_cast<unsigned char>(header[6]) |
-                                        static_cast<unsigned>(static_cast<unsigned char>(header[7]))
-                                            << 8);
+                                        static_cast<unsigned>(static_cast<unsigned char>(header[7])) << 8);
     const std::uint32_t length = readU32(header + 8);
     if (magic != kMagic) {
         problem_ = "a frame without the protocol's magic";
         return Status::Broken;
     }
     if (version != kVersion) {
-        problem_ = "a frame of protocol version " + std::to_string(version) + ", not " +
-                   std::to_string(kVersion);
+        problem_ =
+            "a frame of protocol version " + std::to_string(version) + ", not " + std::to_string(kVersion);
         return Status::Broken;
     }
     if (!travelsTo(kind, reader_)) {
@@ -165,8 +164,7 @@ FrameReceiver::Status FrameReceiver::receive(Frame& frame) {
     }
     if (length > maxPayload(kind)) {
         problem_ = "a frame of kind " + std::to_string(static_cast<unsigned>(kind)) + " with " +
-                   std::to_string(length) + " bytes, above its limit of " +
-                   std::to_string(maxPayload(kind));
+                   std::to_string(length) + " bytes, above its limit of " + std::to_string(maxPayload(kind));
         return Status::Broken;
     }
     status = fill(kHeaderBytes + length);

@@ -74,6 +74,7 @@ public:
     Status receive(Frame& frame);
     // Why the last receive answered Broken.
     const std::string& problem() const { return problem_; }
+
 private:
     std::size_t buffered() const { return end_ - begin_; }
 

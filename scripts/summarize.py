@@ -4,11 +4,15 @@
 Usage: summarize.py SUITE CTEST_JUNIT RESULTS_DIR
 
 A CTest test whose program left JUnit-style XML in RESULTS_DIR (NAME.xml, or
-any *.xml under NAME/) counts each case of that XML; a test without such a
-file counts as one case. A test that CTest saw fail while its XML shows no
+any *.xml under NAME/) counts each case of that XML: a GoogleTest program
+of a Windows tree, a JUnit run. A test without such a file counts as one
+case: a GoogleTest case of a Linux tree, which is a CTest test of its own,
+or any other test. A test that CTest saw fail while its XML shows no
 failure (a crash after the report, a warning check) adds one failure. A
-test that skipped itself (its SKIP_RETURN_CODE) counts neither way and is
-named with the reason it printed on a line starting "SKIPPED: ".
+test that skipped itself (its SKIP_RETURN_CODE, or GTEST_SKIP) counts
+neither way and is named with its reason: the text after "SKIPPED: " on a
+line of its output, or the message GoogleTest printed after "Skipped". A
+disabled test counts neither way.
 Prints "SUITE: N passed, N failed" (and the skipped tests) and exits 1 when
 anything failed.
 """
@@ -35,6 +39,16 @@ def case_counts(xml_files):
     return passed, failed
 
 
+def skip_reason(output):
+    lines = output.splitlines()
+    for number, line in enumerate(lines):
+        if line.startswith("SKIPPED: "):
+            return line[len("SKIPPED: "):]
+        if line.endswith(": Skipped") and number + 1 < len(lines) and lines[number + 1].strip():
+            return lines[number + 1].strip()
+    return "no reason given"
+
+
 def main():
     suite, ctest_junit, results = sys.argv[1], Path(sys.argv[2]), Path(sys.argv[3])
     passed = failed = 0
@@ -45,11 +59,10 @@ def main():
         return 1
     for case in ET.parse(ctest_junit).getroot().iter("testcase"):
         name = case.get("name")
+        if case.get("status") == "disabled":
+            continue
         if case.get("status") == "notrun" and case.find("skipped") is not None:
-            out = case.findtext("system-out") or ""
-            reasons = [line[len("SKIPPED: "):] for line in out.splitlines()
-                       if line.startswith("SKIPPED: ")]
-            skipped.append(f"{name} ({reasons[0] if reasons else 'no reason given'})")
+            skipped.append(f"{name} ({skip_reason(case.findtext('system-out') or '')})")
             continue
         ok = case.get("status") == "run" and case.find("failure") is None
         files = [results / f"{name}.xml"] if (results / f"{name}.xml").exists() else []

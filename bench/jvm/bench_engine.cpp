@@ -36,37 +36,27 @@ std::int32_t rvxFileInfoV4(const char*, rvx::FileInfoRec*) { return 0; }
 std::int32_t rvxTextV3(const char*, const char*, rvx::TextInfoRecV3*) { return 0; }
 std::int32_t rvxPageTextV3(const char*, const char*, rvx::TextInfoRecV3*, std::int32_t*) { return 0; }
 std::int32_t rvxPwdTextV3(const char*, const char*, rvx::TextInfoRecV3*, const char*) { return 0; }
-std::int32_t rvxPwdPageTextV3(const char*, const char*, rvx::TextInfoRecV3*, std::int32_t*,
-                              const char*) {
+std::int32_t rvxPwdPageTextV3(const char*, const char*, rvx::TextInfoRecV3*, std::int32_t*, const char*) {
     return 0;
 }
 std::int32_t rvxTextV4(const char*, const char*, rvx::TextInfoRecV4*, void*) { return 0; }
-std::int32_t rvxPageTextV4(const char*, const char*, rvx::TextInfoRecV4*, std::int32_t*, void*) {
-    return 0;
-}
-std::int32_t rvxPwdTextV4(const char*, const char*, rvx::TextInfoRecV4*, const char*, void*) {
-    return 0;
-}
-std::int32_t rvxPwdPageTextV4(const char*, const char*, rvx::TextInfoRecV4*, std::int32_t*,
-                              const char*, void*) {
+std::int32_t rvxPageTextV4(const char*, const char*, rvx::TextInfoRecV4*, std::int32_t*, void*) { return 0; }
+std::int32_t rvxPwdTextV4(const char*, const char*, rvx::TextInfoRecV4*, const char*, void*) { return 0; }
+std::int32_t rvxPwdPageTextV4(const char*, const char*, rvx::TextInfoRecV4*, std::int32_t*, const char*,
+                              void*) {
     return 0;
 }
 std::int32_t rvxPropertyV3(const char*, rvx::TextInfoRecV3*, rvx::PropertyRec*) { return 0; }
 std::int32_t rvxPropertyV4(const char*, rvx::TextInfoRecV4*, rvx::PropertyRec*) { return 0; }
-std::int32_t rvxPwdPropertyV3(const char*, rvx::TextInfoRecV3*, rvx::PropertyRec*, const char*) {
-    return 0;
-}
-std::int32_t rvxPwdPropertyV4(const char*, rvx::TextInfoRecV4*, rvx::PropertyRec*, const char*) {
-    return 0;
-}
+std::int32_t rvxPwdPropertyV3(const char*, rvx::TextInfoRecV3*, rvx::PropertyRec*, const char*) { return 0; }
+std::int32_t rvxPwdPropertyV4(const char*, rvx::TextInfoRecV4*, rvx::PropertyRec*, const char*) { return 0; }
 
 std::int32_t rvxTextStreamV4(const char*, std::ostream* out, rvx::TextInfoRecV4*, void*) {
     writeStreamText(*out);
     return 0;
 }
 
-std::int32_t rvxPageTextStreamV4(const char*, std::ostream* out, rvx::TextInfoRecV4*,
-                                 std::int32_t*, void*) {
+std::int32_t rvxPageTextStreamV4(const char*, std::ostream* out, rvx::TextInfoRecV4*, std::int32_t*, void*) {
     writeStreamText(*out);
     return 0;
 }

@@ -49,8 +49,7 @@ bool readName(JNIEnv* env, jobject info, jfieldID field, char* target) {
 
 extern "C" {
 
-JNIEXPORT jboolean JNICALL Java_quorvel_rvx_bench_Floors_cacheInfoFields(JNIEnv* env, jclass,
-                                                                         jclass info) {
+JNIEXPORT jboolean JNICALL Java_quorvel_rvx_bench_Floors_cacheInfoFields(JNIEnv* env, jclass, jclass info) {
     const std::array<std::pair<const char*, const char*>, 7> specs{{{"GroupName", "[B"},
                                                                     {"DefLangName", "[B"},
                                                                     {"bBigEndian", "I"},
@@ -65,8 +64,8 @@ JNIEXPORT jboolean JNICALL Java_quorvel_rvx_bench_Floors_cacheInfoFields(JNIEnv*
     return JNI_TRUE;
 }
 
-JNIEXPORT jint JNICALL Java_quorvel_rvx_bench_Floors_emptyCall(JNIEnv*, jclass, jbyteArray,
-                                                               jbyteArray, jobject) {
+JNIEXPORT jint JNICALL Java_quorvel_rvx_bench_Floors_emptyCall(JNIEnv*, jclass, jbyteArray, jbyteArray,
+                                                               jobject) {
     return 0;
 }
 
@@ -116,8 +115,7 @@ JNIEXPORT void JNICALL Java_quorvel_rvx_bench_Floors_deliver(JNIEnv* env, jclass
     }
 }
 
-JNIEXPORT jboolean JNICALL Java_quorvel_rvx_bench_Floors_setEngineStream(JNIEnv*, jclass,
-                                                                         jlong totalBytes,
+JNIEXPORT jboolean JNICALL Java_quorvel_rvx_bench_Floors_setEngineStream(JNIEnv*, jclass, jlong totalBytes,
                                                                          jint writeBytes) {
     return rvxBenchSetStream(totalBytes, writeBytes) ? JNI_TRUE : JNI_FALSE;
 }

@@ -66,8 +66,8 @@ void HostPool::release(HostSlot& slot) {
 
 const RvxRemoteTestHooks* HostPool::findTestHooks() {
 #ifdef _WIN32
-    void* symbol = reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(nullptr), kRvxRemoteTestHooksSymbol));
+    void* symbol =
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), kRvxRemoteTestHooksSymbol));
 #else
     void* symbol = dlsym(RTLD_DEFAULT, kRvxRemoteTestHooksSymbol);
 #endif
@@ -95,12 +95,11 @@ bool HostPool::start(HostSlot& slot) {
     host::PayloadReader reader(hello.payload);
     if (status != host::FrameReceiver::Status::Received || hello.kind != host::Kind::Hello ||
         !reader.u32(bits) || !reader.u32(features) || !reader.atEnd()) {
-        problem = ranOut ? "it did not greet within the time limit"
+        problem = ranOut                                          ? "it did not greet within the time limit"
                   : status == host::FrameReceiver::Status::Broken ? slot.answers->problem()
-                  : status == host::FrameReceiver::Status::Ended ? "it ended before it greeted"
+                  : status == host::FrameReceiver::Status::Ended  ? "it ended before it greeted"
                                                                   : "it did not greet";
-        reportProblem("the engine's process " + settings_.command[0] + " did not start: " +
-                      problem);
+        reportProblem("the engine's process " + settings_.command[0] + " did not start: " + problem);
         discard(slot);
         return false;
     }

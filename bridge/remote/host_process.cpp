@@ -24,11 +24,9 @@ namespace rvx::remote {
 namespace {
 
 std::wstring wide(const std::string& text) {
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0);
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring result(static_cast<std::size_t>(units), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        units);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), units);
     return result;
 }
 
@@ -89,24 +87,23 @@ std::unique_ptr<HostProcess> HostProcess::start(const std::vector<std::string>& 
         problem = lastError("preparing the pipes");
         return nullptr;
     }
-    const bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                  inherited, sizeof inherited, nullptr, nullptr);
+    const bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                  sizeof inherited, nullptr, nullptr);
 
     std::wstring line;
     for (const std::string& word : command) {
         line += (line.empty() ? L"" : L" ") + quoted(wide(word));
     }
-    line += L" --handles " + std::to_wstring(reinterpret_cast<std::uintptr_t>(inherited[0])) +
-            L" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(inherited[1]));
+    line += L" --handles " + std::to_wstring(reinterpret_cast<std::uintptr_t>(inherited[0])) + L" " +
+            std::to_wstring(reinterpret_cast<std::uintptr_t>(inherited[1]));
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = attributes;
     PROCESS_INFORMATION created{};
-    const BOOL started =
-        listed && CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                 EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr, nullptr,
-                                 &startup.StartupInfo, &created);
+    const BOOL started = listed && CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                                  EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr,
+                                                  nullptr, &startup.StartupInfo, &created);
     if (!started) {
         problem = lastError(listed ? "CreateProcess" : "UpdateProcThreadAttribute");
     }
@@ -211,8 +208,7 @@ std::unique_ptr<HostProcess> HostProcess::start(const std::vector<std::string>& 
     arguments.push_back(nullptr);
 
     pid_t pid = -1;
-    const int failure =
-        posix_spawnp(&pid, arguments[0], &actions, &attributes, arguments.data(), environ);
+    const int failure = posix_spawnp(&pid, arguments[0], &actions, &attributes, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failure != 0) {

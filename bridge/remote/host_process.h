@@ -18,8 +18,7 @@ class HostProcess {
 public:
     // Starts `command` with the pipes' arguments appended. Returns null with
     // the reason in `problem` when the program cannot be started.
-    static std::unique_ptr<HostProcess> start(const std::vector<std::string>& command,
-                                              std::string& problem);
+    static std::unique_ptr<HostProcess> start(const std::vector<std::string>& command, std::string& problem);
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;

@@ -117,48 +117,48 @@ bool readAnswer(HostSlot& slot, const RemoteCall& call, const host::Operation& o
         const auto status = slot.answers->receive(frame);
         slot.process->answers().spinBeforeSleeping(std::chrono::microseconds(0));
         switch (status) {
-        case host::FrameReceiver::Status::Received:
-            break;
-        case host::FrameReceiver::Status::Ended:
-            return false;
-        case host::FrameReceiver::Status::Broken:
-            problem = slot.answers->problem();
-            return false;
+            case host::FrameReceiver::Status::Received:
+                break;
+            case host::FrameReceiver::Status::Ended:
+                return false;
+            case host::FrameReceiver::Status::Broken:
+                problem = slot.answers->problem();
+                return false;
         }
         switch (frame.kind) {
-        case host::Kind::Text:
-        case host::Kind::Flush:
-            if (call.stream == nullptr) {
-                problem = "stream text for an operation without a stream";
+            case host::Kind::Text:
+            case host::Kind::Flush:
+                if (call.stream == nullptr) {
+                    problem = "stream text for an operation without a stream";
+                    return false;
+                }
+                replay(call, frame, timer);
+                break;
+            case host::Kind::Result: {
+                host::PayloadReader reader(frame.payload);
+                std::int32_t page = 0;
+                std::string_view record;
+                if (!reader.i32(result) || !reader.i32(page) ||
+                    !reader.bytes(operation.recordBytes, record) || !reader.atEnd()) {
+                    problem = "a Result of " + std::to_string(frame.payload.size()) +
+                              " bytes for operation " + std::to_string(operation.ordinal);
+                    return false;
+                }
+                if (call.page != nullptr) {
+                    *call.page = page;
+                }
+                if (call.record != nullptr) {
+                    std::memcpy(call.record, record.data(), record.size());
+                }
+                return true;
+            }
+            case host::Kind::Refused:
+                problem = std::string(frame.payload);
                 return false;
-            }
-            replay(call, frame, timer);
-            break;
-        case host::Kind::Result: {
-            host::PayloadReader reader(frame.payload);
-            std::int32_t page = 0;
-            std::string_view record;
-            if (!reader.i32(result) || !reader.i32(page) ||
-                !reader.bytes(operation.recordBytes, record) || !reader.atEnd()) {
-                problem = "a Result of " + std::to_string(frame.payload.size()) +
-                          " bytes for operation " + std::to_string(operation.ordinal);
+            default:
+                problem = "a frame of kind " + std::to_string(static_cast<unsigned>(frame.kind)) +
+                          " inside an answer";
                 return false;
-            }
-            if (call.page != nullptr) {
-                *call.page = page;
-            }
-            if (call.record != nullptr) {
-                std::memcpy(call.record, record.data(), record.size());
-            }
-            return true;
-        }
-        case host::Kind::Refused:
-            problem = std::string(frame.payload);
-            return false;
-        default:
-            problem = "a frame of kind " + std::to_string(static_cast<unsigned>(frame.kind)) +
-                      " inside an answer";
-            return false;
         }
     }
 }
@@ -183,8 +183,7 @@ struct Attempt {
 };
 
 // One attempt of a call on a slot of the pool.
-Attempt runOnHost(HostPool& pool, HostSlot& slot, const RemoteCall& call,
-                  const std::string& request) {
+Attempt runOnHost(HostPool& pool, HostSlot& slot, const RemoteCall& call, const std::string& request) {
     if (!slot.process && !pool.start(slot)) {
         return {.result = host::kResultNotStarted};
     }
@@ -272,38 +271,33 @@ Result textV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info)
     return run(env, {.ordinal = 302, .in = in, .out = out, .infoV3 = info});
 }
 
-Result pageTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info,
-                  std::int32_t* page) {
+Result pageTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info, std::int32_t* page) {
     return run(env, {.ordinal = 303, .in = in, .out = out, .infoV3 = info, .page = page});
 }
 
-Result pwdTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info,
-                 const char* pwd) {
+Result pwdTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info, const char* pwd) {
     return run(env, {.ordinal = 305, .in = in, .out = out, .pwd = pwd, .infoV3 = info});
 }
 
-Result pwdPageTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info,
-                     std::int32_t* page, const char* pwd) {
-    return run(env,
-               {.ordinal = 306, .in = in, .out = out, .pwd = pwd, .infoV3 = info, .page = page});
+Result pwdPageTextV3(JNIEnv* env, const char* in, const char* out, TextInfoRecV3* info, std::int32_t* page,
+                     const char* pwd) {
+    return run(env, {.ordinal = 306, .in = in, .out = out, .pwd = pwd, .infoV3 = info, .page = page});
 }
 
 Result textV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info) {
     return run(env, {.ordinal = 402, .in = in, .out = out, .info = info});
 }
 
-Result pageTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info,
-                  std::int32_t* page) {
+Result pageTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info, std::int32_t* page) {
     return run(env, {.ordinal = 403, .in = in, .out = out, .info = info, .page = page});
 }
 
-Result pwdTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info,
-                 const char* pwd) {
+Result pwdTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info, const char* pwd) {
     return run(env, {.ordinal = 405, .in = in, .out = out, .pwd = pwd, .info = info});
 }
 
-Result pwdPageTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info,
-                     std::int32_t* page, const char* pwd) {
+Result pwdPageTextV4(JNIEnv* env, const char* in, const char* out, TextInfoRecV4* info, std::int32_t* page,
+                     const char* pwd) {
     return run(env, {.ordinal = 406, .in = in, .out = out, .pwd = pwd, .info = info, .page = page});
 }
 
@@ -315,13 +309,11 @@ Result propertyV4(JNIEnv* env, const char* in, TextInfoRecV4* info, PropertyRec*
     return run(env, {.ordinal = 404, .in = in, .info = info, .record = props});
 }
 
-Result pwdPropertyV3(JNIEnv* env, const char* in, TextInfoRecV3* info, PropertyRec* props,
-                     const char* pwd) {
+Result pwdPropertyV3(JNIEnv* env, const char* in, TextInfoRecV3* info, PropertyRec* props, const char* pwd) {
     return run(env, {.ordinal = 307, .in = in, .pwd = pwd, .infoV3 = info, .record = props});
 }
 
-Result pwdPropertyV4(JNIEnv* env, const char* in, TextInfoRecV4* info, PropertyRec* props,
-                     const char* pwd) {
+Result pwdPropertyV4(JNIEnv* env, const char* in, TextInfoRecV4* info, PropertyRec* props, const char* pwd) {
     return run(env, {.ordinal = 407, .in = in, .pwd = pwd, .info = info, .record = props});
 }
 

@@ -57,11 +57,11 @@ std::optional<std::string> environmentVariable(const char* name) {
     }
     std::wstring wide(size, L'\0');
     wide.resize(GetEnvironmentVariableW(wideName.c_str(), wide.data(), size));
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                          nullptr, 0, nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                          nullptr, nullptr);
     std::string text(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), bytes,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), bytes, nullptr,
+                        nullptr);
     return text;
 #else
     const char* value = std::getenv(name);
@@ -73,23 +73,21 @@ std::optional<std::string> environmentVariable(const char* name) {
 std::string defaultHost() {
 #ifdef _WIN32
     HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(&defaultHost), &self);
     std::wstring path(MAX_PATH, L'\0');
     DWORD length;
-    while ((length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()))) ==
-           path.size()) {
+    while ((length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()))) == path.size()) {
         path.resize(path.size() * 2);
     }
     path.resize(length);
     path.resize(path.find_last_of(L"\\/") + 1);
     path += L"rvxhost.exe";
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
-                                          nullptr, 0, nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0,
+                                          nullptr, nullptr);
     std::string text(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), text.data(), bytes,
-                        nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), text.data(), bytes, nullptr,
+                        nullptr);
     return text;
 #else
     Dl_info library{};
@@ -122,8 +120,7 @@ bool readHostCount(JNIEnv* env, const std::optional<std::string>& text, std::siz
     return true;
 }
 
-bool readTimeLimit(JNIEnv* env, const std::optional<std::string>& text,
-                   std::chrono::nanoseconds& limit) {
+bool readTimeLimit(JNIEnv* env, const std::optional<std::string>& text, std::chrono::nanoseconds& limit) {
     constexpr double kDefaultSeconds = 120;
     constexpr double kMostSeconds = 1e6;
     double seconds = kDefaultSeconds;
@@ -131,8 +128,7 @@ bool readTimeLimit(JNIEnv* env, const std::optional<std::string>& text,
         char* end = nullptr;
         seconds = std::strtod(text->c_str(), &end);
         if (text->empty() || *end != '\0' || !(seconds >= 0 && seconds <= kMostSeconds)) {
-            throwBadSetting(env, kTimeoutProperty, *text,
-                            "a number of seconds from 0 (no limit) to 1000000");
+            throwBadSetting(env, kTimeoutProperty, *text, "a number of seconds from 0 (no limit) to 1000000");
             return false;
         }
     }
@@ -191,8 +187,7 @@ bool readSettings(JNIEnv* env, Settings& settings) {
     } else {
         settings.command = {defaultHost()};
     }
-    return readHostCount(env, hosts, settings.hosts) &&
-           readTimeLimit(env, timeout, settings.timeLimit);
+    return readHostCount(env, hosts, settings.hosts) && readTimeLimit(env, timeout, settings.timeLimit);
 }
 
 }  // namespace rvx::remote

@@ -1,6 +1,7 @@
 // The demonstration engine: the sixteen operations of bridge/engine.h served
-// for plain-text documents. Every operation reads the document afresh and
-// keeps nothing between calls, so any number of threads may call it at once.
+// for plain-text documents, over the functions of engines/plain_engine.h.
+// Every operation reads the document afresh and keeps nothing between calls,
+// so any number of threads may call it at once.
 //
 // The engine reads none of the text-information values and no password:
 // plain text has neither options nor protection, so the password operations
@@ -11,9 +12,9 @@
 #include <ostream>
 #include <string>
 
-#include "bridge/engine.h"
 #include "engines/demo/result_codes.h"
 #include "engines/demo/text_document.h"
+#include "engines/plain_engine.h"
 
 namespace {
 
@@ -82,23 +83,30 @@ std::int32_t textToStream(const char* in, std::ostream* out, std::int32_t* page)
         Extraction extraction;
         if (const ResultCode code = extract(in, page, extraction); code != kOk) return code;
         if (extraction.hasText) {
-            out->write(extraction.text.data(),
-                       static_cast<std::streamsize>(extraction.text.size()));
+            out->write(extraction.text.data(), static_cast<std::streamsize>(extraction.text.size()));
         }
         return out->good() ? kOk : kStreamFailed;
     });
 }
 
-std::int32_t pageText(const char* in, const char* out, std::int32_t* page) {
+}  // namespace
+
+namespace rvx::plain_engine {
+
+std::int32_t documentToFile(const char* in, const char* out) { return textToFile(in, out, nullptr); }
+
+std::int32_t documentToStream(const char* in, std::ostream* out) { return textToStream(in, out, nullptr); }
+
+std::int32_t pageToFile(const char* in, const char* out, std::int32_t* page) {
     return page == nullptr ? kInvalidArgument : textToFile(in, out, page);
 }
 
-std::int32_t pageTextToStream(const char* in, std::ostream* out, std::int32_t* page) {
+std::int32_t pageToStream(const char* in, std::ostream* out, std::int32_t* page) {
     return page == nullptr ? kInvalidArgument : textToStream(in, out, page);
 }
 
 // Integers: the file's size in bytes and its number of pages.
-std::int32_t fileInformation(const char* in, rvx::FileInfoRec* info) {
+std::int32_t fileInformation(const char* in, FileInfoRec* info) {
     return guarded([&]() -> std::int32_t {
         if (info == nullptr) return kInvalidArgument;
         TextDocument document;
@@ -114,7 +122,7 @@ std::int32_t fileInformation(const char* in, rvx::FileInfoRec* info) {
 }
 
 // The record is cleared first, so after a failure every slot is empty.
-std::int32_t properties(const char* in, rvx::PropertyRec* props) {
+std::int32_t properties(const char* in, PropertyRec* props) {
     return guarded([&]() -> std::int32_t {
         if (props == nullptr) return kInvalidArgument;
         std::memset(props, 0, sizeof *props);
@@ -125,103 +133,11 @@ std::int32_t properties(const char* in, rvx::PropertyRec* props) {
         setSlot(props->bytes, std::to_string(document.fileBytes));
         setSlot(props->lastsavetime, formatUtcTime(document.modifiedSeconds));
         setSlot(props->doctype, kFormatName);
-        setSlot(props->descriptive_type,
-                std::string(kFormatName) + ", " + encodingName(document.encoding));
+        setSlot(props->descriptive_type, std::string(kFormatName) + ", " + encodingName(document.encoding));
         setSlot(props->descriptive_name, baseName(in));
         setSlot(props->encryptionflag, "0");
         return kOk;
     });
 }
 
-}  // namespace
-
-extern "C" {
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxFileInfoV3(const char* in, rvx::FileInfoRec* info) {
-    return fileInformation(in, info);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxFileInfoV4(const char* in, rvx::FileInfoRec* info) {
-    return fileInformation(in, info);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV3(const char* in, const char* out,
-                                                      rvx::TextInfoRecV3*) {
-    return textToFile(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextV3(const char* in, const char* out,
-                                                          rvx::TextInfoRecV3*,
-                                                          std::int32_t* page) {
-    return pageText(in, out, page);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV3(const char* in, const char* out,
-                                                         rvx::TextInfoRecV3*, const char*) {
-    return textToFile(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV3(const char* in, const char* out,
-                                                             rvx::TextInfoRecV3*,
-                                                             std::int32_t* page, const char*) {
-    return pageText(in, out, page);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV4(const char* in, const char* out,
-                                                      rvx::TextInfoRecV4*, void*) {
-    return textToFile(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextV4(const char* in, const char* out,
-                                                          rvx::TextInfoRecV4*,
-                                                          std::int32_t* page, void*) {
-    return pageText(in, out, page);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV4(const char* in, const char* out,
-                                                         rvx::TextInfoRecV4*, const char*,
-                                                         void*) {
-    return textToFile(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV4(const char* in, const char* out,
-                                                             rvx::TextInfoRecV4*,
-                                                             std::int32_t* page, const char*,
-                                                             void*) {
-    return pageText(in, out, page);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPropertyV3(const char* in, rvx::TextInfoRecV3*,
-                                                          rvx::PropertyRec* props) {
-    return properties(in, props);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPropertyV4(const char* in, rvx::TextInfoRecV4*,
-                                                          rvx::PropertyRec* props) {
-    return properties(in, props);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV3(const char* in, rvx::TextInfoRecV3*,
-                                                             rvx::PropertyRec* props,
-                                                             const char*) {
-    return properties(in, props);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV4(const char* in, rvx::TextInfoRecV4*,
-                                                             rvx::PropertyRec* props,
-                                                             const char*) {
-    return properties(in, props);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextStreamV4(const char* in, std::ostream* out,
-                                                            rvx::TextInfoRecV4*, void*) {
-    return textToStream(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextStreamV4(const char* in, std::ostream* out,
-                                                                rvx::TextInfoRecV4*,
-                                                                std::int32_t* page, void*) {
-    return pageTextToStream(in, out, page);
-}
-
-}  // extern "C"
+}  // namespace rvx::plain_engine

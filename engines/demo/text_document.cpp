@@ -18,9 +18,7 @@ constexpr std::string_view kLineWhiteSpace = " \t\r\v";
 // Control characters found in ordinary text: tab, line feed, vertical tab,
 // form feed, carriage return, the DOS end-of-file mark and escape (coloured
 // terminal logs). Any other C0 control, NUL first, marks binary content.
-bool isTextCharacter(char32_t c) {
-    return c >= 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x1B;
-}
+bool isTextCharacter(char32_t c) { return c >= 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x1B; }
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -180,12 +178,18 @@ int fileStatus(const char* path, FileStatus& status) { return stat(path, &status
 
 const char* encodingName(Encoding encoding) {
     switch (encoding) {
-        case Encoding::Ascii: return "ASCII";
-        case Encoding::Utf8: return "UTF-8";
-        case Encoding::Utf8WithBom: return "UTF-8 with BOM";
-        case Encoding::Utf16LeWithBom: return "UTF-16LE with BOM";
-        case Encoding::Utf16BeWithBom: return "UTF-16BE with BOM";
-        case Encoding::Latin1: return "Latin-1";
+        case Encoding::Ascii:
+            return "ASCII";
+        case Encoding::Utf8:
+            return "UTF-8";
+        case Encoding::Utf8WithBom:
+            return "UTF-8 with BOM";
+        case Encoding::Utf16LeWithBom:
+            return "UTF-16LE with BOM";
+        case Encoding::Utf16BeWithBom:
+            return "UTF-16BE with BOM";
+        case Encoding::Latin1:
+            return "Latin-1";
     }
     return "unknown";
 }

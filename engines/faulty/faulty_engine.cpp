@@ -30,7 +30,7 @@
 #include <string_view>
 #include <thread>
 
-#include "bridge/engine.h"
+#include "engines/plain_engine.h"
 
 namespace {
 
@@ -112,7 +112,23 @@ std::int32_t textToStream(const char* in, std::ostream* out, std::int32_t* page)
     return code;
 }
 
-std::int32_t fileInformation(const char* in, rvx::FileInfoRec* info) {
+}  // namespace
+
+namespace rvx::plain_engine {
+
+std::int32_t documentToFile(const char* in, const char* out) { return textToFile(in, out, nullptr); }
+
+std::int32_t pageToFile(const char* in, const char* out, std::int32_t* page) {
+    return textToFile(in, out, page);
+}
+
+std::int32_t documentToStream(const char* in, std::ostream* out) { return textToStream(in, out, nullptr); }
+
+std::int32_t pageToStream(const char* in, std::ostream* out, std::int32_t* page) {
+    return textToStream(in, out, page);
+}
+
+std::int32_t fileInformation(const char* in, FileInfoRec* info) {
     std::string bytes;
     const bool readable = readDocument(in, bytes);
     misbehave(in);
@@ -127,7 +143,7 @@ std::int32_t fileInformation(const char* in, rvx::FileInfoRec* info) {
     return kOk;
 }
 
-std::int32_t properties(const char* in, rvx::PropertyRec* props) {
+std::int32_t properties(const char* in, PropertyRec* props) {
     std::string bytes;
     const bool readable = readDocument(in, bytes);
     misbehave(in);
@@ -139,91 +155,4 @@ std::int32_t properties(const char* in, rvx::PropertyRec* props) {
     return kOk;
 }
 
-}  // namespace
-
-extern "C" {
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxFileInfoV3(const char* in, rvx::FileInfoRec* info) {
-    return fileInformation(in, info);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxFileInfoV4(const char* in, rvx::FileInfoRec* info) {
-    return fileInformation(in, info);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV3(const char* in, const char* out,
-                                                      rvx::TextInfoRecV3*) {
-    return textToFile(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextV3(const char* in, const char* out,
-                                                          rvx::TextInfoRecV3*, std::int32_t* page) {
-    return textToFile(in, out, page);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV3(const char* in, const char* out,
-                                                         rvx::TextInfoRecV3*, const char*) {
-    return textToFile(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV3(const char* in, const char* out,
-                                                             rvx::TextInfoRecV3*,
-                                                             std::int32_t* page, const char*) {
-    return textToFile(in, out, page);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextV4(const char* in, const char* out,
-                                                      rvx::TextInfoRecV4*, void*) {
-    return textToFile(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextV4(const char* in, const char* out,
-                                                          rvx::TextInfoRecV4*, std::int32_t* page,
-                                                          void*) {
-    return textToFile(in, out, page);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdTextV4(const char* in, const char* out,
-                                                         rvx::TextInfoRecV4*, const char*, void*) {
-    return textToFile(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV4(const char* in, const char* out,
-                                                             rvx::TextInfoRecV4*,
-                                                             std::int32_t* page, const char*,
-                                                             void*) {
-    return textToFile(in, out, page);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPropertyV3(const char* in, rvx::TextInfoRecV3*,
-                                                          rvx::PropertyRec* props) {
-    return properties(in, props);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPropertyV4(const char* in, rvx::TextInfoRecV4*,
-                                                          rvx::PropertyRec* props) {
-    return properties(in, props);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV3(const char* in, rvx::TextInfoRecV3*,
-                                                             rvx::PropertyRec* props, const char*) {
-    return properties(in, props);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV4(const char* in, rvx::TextInfoRecV4*,
-                                                             rvx::PropertyRec* props, const char*) {
-    return properties(in, props);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxTextStreamV4(const char* in, std::ostream* out,
-                                                            rvx::TextInfoRecV4*, void*) {
-    return textToStream(in, out, nullptr);
-}
-
-RVX_ENGINE_API std::int32_t RVX_ENGINE_CALL rvxPageTextStreamV4(const char* in, std::ostream* out,
-                                                                rvx::TextInfoRecV4*,
-                                                                std::int32_t* page, void*) {
-    return textToStream(in, out, page);
-}
-
-}  // extern "C"
+}  // namespace rvx::plain_engine

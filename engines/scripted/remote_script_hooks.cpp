@@ -35,8 +35,7 @@ void threadReport(const char* bytes, std::size_t length) {
 
 }  // namespace
 
-extern "C" RVX_SCRIPTED_API const RvxRemoteTestHooks rvxRemoteTestHooks{threadScript,
-                                                                        threadReport};
+extern "C" RVX_SCRIPTED_API const RvxRemoteTestHooks rvxRemoteTestHooks{threadScript, threadReport};
 
 #ifndef _WIN32
 namespace {

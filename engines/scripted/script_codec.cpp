@@ -89,9 +89,8 @@ bool decodeScript(std::string_view bytes, Script& script) {
     std::string_view text;
     std::string_view record;
     std::uint32_t points = 0;
-    if (!reader.i32(script.result) || !readFlag(reader, script.storePage) ||
-        !reader.i32(script.storedPage) || !reader.block(text) || !reader.u32(points) ||
-        points > bytes.size() / 4) {
+    if (!reader.i32(script.result) || !readFlag(reader, script.storePage) || !reader.i32(script.storedPage) ||
+        !reader.block(text) || !reader.u32(points) || points > bytes.size() / 4) {
         return false;
     }
     script.text.assign(text);
@@ -130,10 +129,9 @@ bool decodeReport(std::string_view bytes, Report& report) {
     PayloadReader reader(bytes);
     bool hasPage = false;
     std::int32_t page = 0;
-    if (!reader.i32(report.operation) || !reader.i32(report.calls) ||
-        !readOptional(reader, report.in) || !readOptional(reader, report.out) ||
-        !readOptional(reader, report.pwd) || !readOptional(reader, report.textInfo) ||
-        !readFlag(reader, hasPage) || !reader.i32(page) ||
+    if (!reader.i32(report.operation) || !reader.i32(report.calls) || !readOptional(reader, report.in) ||
+        !readOptional(reader, report.out) || !readOptional(reader, report.pwd) ||
+        !readOptional(reader, report.textInfo) || !readFlag(reader, hasPage) || !reader.i32(page) ||
         !readFlag(reader, report.reservedWasNull) || !readFlag(reader, report.recordWasZero) ||
         !readOptional(reader, report.tellp) || !readOptional(reader, report.seekpos) ||
         !readFlag(reader, report.streamTextWritten) || !reader.atEnd()) {

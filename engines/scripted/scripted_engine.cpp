@@ -117,8 +117,8 @@ void writeStream(Report& current, std::ostream* out) {
 template <typename Record>
 void fillRecord(Report& current, Record* record) {
     const auto* bytes = reinterpret_cast<unsigned char*>(record);
-    current.recordWasZero = std::all_of(bytes, bytes + sizeof *record,
-                                        [](unsigned char byte) { return byte == 0; });
+    current.recordWasZero =
+        std::all_of(bytes, bytes + sizeof *record, [](unsigned char byte) { return byte == 0; });
     const std::string& scripted = script().record;
     std::memcpy(record, scripted.data(), std::min(scripted.size(), sizeof *record));
 }
@@ -148,23 +148,22 @@ std::int32_t RVX_ENGINE_CALL rvxTextV3(const char* in, const char* out, rvx::Tex
     return script().result;
 }
 
-std::int32_t RVX_ENGINE_CALL rvxPageTextV3(const char* in, const char* out,
-                                           rvx::TextInfoRecV3* info, std::int32_t* page) {
+std::int32_t RVX_ENGINE_CALL rvxPageTextV3(const char* in, const char* out, rvx::TextInfoRecV3* info,
+                                           std::int32_t* page) {
     scripted::handlePage(beginText(303, in, out, info), page);
     scripted::writeOutputFile(out);
     return script().result;
 }
 
-std::int32_t RVX_ENGINE_CALL rvxPwdTextV3(const char* in, const char* out,
-                                          rvx::TextInfoRecV3* info, const char* pwd) {
+std::int32_t RVX_ENGINE_CALL rvxPwdTextV3(const char* in, const char* out, rvx::TextInfoRecV3* info,
+                                          const char* pwd) {
     beginText(305, in, out, info).pwd = scripted::argument(pwd);
     scripted::writeOutputFile(out);
     return script().result;
 }
 
-std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV3(const char* in, const char* out,
-                                              rvx::TextInfoRecV3* info, std::int32_t* page,
-                                              const char* pwd) {
+std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV3(const char* in, const char* out, rvx::TextInfoRecV3* info,
+                                              std::int32_t* page, const char* pwd) {
     scripted::Report& current = beginText(306, in, out, info);
     current.pwd = scripted::argument(pwd);
     scripted::handlePage(current, page);
@@ -179,9 +178,8 @@ std::int32_t RVX_ENGINE_CALL rvxTextV4(const char* in, const char* out, rvx::Tex
     return script().result;
 }
 
-std::int32_t RVX_ENGINE_CALL rvxPageTextV4(const char* in, const char* out,
-                                           rvx::TextInfoRecV4* info, std::int32_t* page,
-                                           void* reserved) {
+std::int32_t RVX_ENGINE_CALL rvxPageTextV4(const char* in, const char* out, rvx::TextInfoRecV4* info,
+                                           std::int32_t* page, void* reserved) {
     scripted::Report& current = beginText(403, in, out, info);
     current.reservedWasNull = reserved == nullptr;
     scripted::handlePage(current, page);
@@ -189,9 +187,8 @@ std::int32_t RVX_ENGINE_CALL rvxPageTextV4(const char* in, const char* out,
     return script().result;
 }
 
-std::int32_t RVX_ENGINE_CALL rvxPwdTextV4(const char* in, const char* out,
-                                          rvx::TextInfoRecV4* info, const char* pwd,
-                                          void* reserved) {
+std::int32_t RVX_ENGINE_CALL rvxPwdTextV4(const char* in, const char* out, rvx::TextInfoRecV4* info,
+                                          const char* pwd, void* reserved) {
     scripted::Report& current = beginText(405, in, out, info);
     current.pwd = scripted::argument(pwd);
     current.reservedWasNull = reserved == nullptr;
@@ -199,9 +196,8 @@ std::int32_t RVX_ENGINE_CALL rvxPwdTextV4(const char* in, const char* out,
     return script().result;
 }
 
-std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV4(const char* in, const char* out,
-                                              rvx::TextInfoRecV4* info, std::int32_t* page,
-                                              const char* pwd, void* reserved) {
+std::int32_t RVX_ENGINE_CALL rvxPwdPageTextV4(const char* in, const char* out, rvx::TextInfoRecV4* info,
+                                              std::int32_t* page, const char* pwd, void* reserved) {
     scripted::Report& current = beginText(406, in, out, info);
     current.pwd = scripted::argument(pwd);
     current.reservedWasNull = reserved == nullptr;
@@ -238,17 +234,16 @@ std::int32_t RVX_ENGINE_CALL rvxPwdPropertyV4(const char* in, rvx::TextInfoRecV4
     return script().result;
 }
 
-std::int32_t RVX_ENGINE_CALL rvxTextStreamV4(const char* in, std::ostream* out,
-                                             rvx::TextInfoRecV4* info, void* reserved) {
+std::int32_t RVX_ENGINE_CALL rvxTextStreamV4(const char* in, std::ostream* out, rvx::TextInfoRecV4* info,
+                                             void* reserved) {
     scripted::Report& current = beginText(420, in, nullptr, info);
     current.reservedWasNull = reserved == nullptr;
     scripted::writeStream(current, out);
     return script().result;
 }
 
-std::int32_t RVX_ENGINE_CALL rvxPageTextStreamV4(const char* in, std::ostream* out,
-                                                 rvx::TextInfoRecV4* info, std::int32_t* page,
-                                                 void* reserved) {
+std::int32_t RVX_ENGINE_CALL rvxPageTextStreamV4(const char* in, std::ostream* out, rvx::TextInfoRecV4* info,
+                                                 std::int32_t* page, void* reserved) {
     scripted::Report& current = beginText(421, in, nullptr, info);
     current.reservedWasNull = reserved == nullptr;
     scripted::handlePage(current, page);

@@ -23,12 +23,12 @@ namespace scripted {
 // What the operations of the calling thread do until the script changes.
 struct Script {
     std::int32_t result = 0;
-    bool storePage = false;     // store storedPage through the page pointer
+    bool storePage = false;  // store storedPage through the page pointer
     std::int32_t storedPage = 0;
-    std::string text;           // written to the output file or stream
+    std::string text;                      // written to the output file or stream
     std::vector<std::int32_t> flushAfter;  // stream flushed after these many bytes
-    bool flushWithEndOfFile = false;  // instead, the buffer is handed end-of-file there
-    std::string record;         // copied to the start of the record to fill
+    bool flushWithEndOfFile = false;       // instead, the buffer is handed end-of-file there
+    std::string record;                    // copied to the start of the record to fill
 };
 
 // What the last operation of the calling thread received.
@@ -65,8 +65,8 @@ extern "C" {
 RVX_SCRIPTED_API void scriptedReset(void);
 RVX_SCRIPTED_API void scriptedSetResult(std::int32_t result);
 RVX_SCRIPTED_API void scriptedSetStoredPage(std::int32_t page);
-RVX_SCRIPTED_API void scriptedSetText(const char* bytes, std::int32_t length,
-                                      const std::int32_t* flushAfter, std::int32_t flushCount);
+RVX_SCRIPTED_API void scriptedSetText(const char* bytes, std::int32_t length, const std::int32_t* flushAfter,
+                                      std::int32_t flushCount);
 RVX_SCRIPTED_API void scriptedSetRecord(const void* bytes, std::int32_t length);
 
 RVX_SCRIPTED_API std::int32_t scriptedLastOperation(void);
@@ -74,8 +74,7 @@ RVX_SCRIPTED_API std::int32_t scriptedCalls(void);
 // Copies argument 0 (in), 1 (out) or 2 (pwd) of the last operation into
 // buffer and returns its length, or -1 when the operation had no such
 // argument or the buffer is too small.
-RVX_SCRIPTED_API std::int32_t scriptedLastArgument(std::int32_t which, char* buffer,
-                                                   std::int32_t capacity);
+RVX_SCRIPTED_API std::int32_t scriptedLastArgument(std::int32_t which, char* buffer, std::int32_t capacity);
 // Copies the 532 bytes of the last text information; 0 when there was none.
 RVX_SCRIPTED_API std::int32_t scriptedLastTextInfo(unsigned char* buffer);
 RVX_SCRIPTED_API std::int32_t scriptedLastPageOnEntry(void);

@@ -35,22 +35,17 @@ jbyteArray newArray(JNIEnv* env, const std::optional<std::string>& bytes) {
 
 extern "C" {
 
-JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_reset(JNIEnv*, jclass) {
-    scriptedReset();
-}
+JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_reset(JNIEnv*, jclass) { scriptedReset(); }
 
-JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_setResult(JNIEnv*, jclass,
-                                                                       jint result) {
+JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_setResult(JNIEnv*, jclass, jint result) {
     scriptedSetResult(result);
 }
 
-JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_setStoredPage(JNIEnv*, jclass,
-                                                                           jint page) {
+JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_setStoredPage(JNIEnv*, jclass, jint page) {
     scriptedSetStoredPage(page);
 }
 
-JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_setText(JNIEnv* env, jclass,
-                                                                     jbyteArray text,
+JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_setText(JNIEnv* env, jclass, jbyteArray text,
                                                                      jintArray flushAfter) {
     scripted::script().text = bytesOf(env, text);
     std::vector<std::int32_t> points(static_cast<std::size_t>(env->GetArrayLength(flushAfter)));
@@ -58,8 +53,8 @@ JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_setText(JNIEnv* env
     scripted::script().flushAfter = points;
 }
 
-JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_setFlushWithEndOfFile(
-    JNIEnv*, jclass, jboolean endOfFile) {
+JNIEXPORT void JNICALL Java_quorvel_rvx_tests_ScriptedEngine_setFlushWithEndOfFile(JNIEnv*, jclass,
+                                                                                   jboolean endOfFile) {
     scripted::script().flushWithEndOfFile = endOfFile == JNI_TRUE;
 }
 
@@ -88,8 +83,7 @@ JNIEXPORT jbyteArray JNICALL Java_quorvel_rvx_tests_ScriptedEngine_lastPwd(JNIEn
     return newArray(env, scripted::report().pwd);
 }
 
-JNIEXPORT jbyteArray JNICALL Java_quorvel_rvx_tests_ScriptedEngine_lastTextInfo(JNIEnv* env,
-                                                                                jclass) {
+JNIEXPORT jbyteArray JNICALL Java_quorvel_rvx_tests_ScriptedEngine_lastTextInfo(JNIEnv* env, jclass) {
     return newArray(env, scripted::report().textInfo);
 }
 
@@ -97,13 +91,11 @@ JNIEXPORT jint JNICALL Java_quorvel_rvx_tests_ScriptedEngine_lastPageOnEntry(JNI
     return scripted::report().pageOnEntry.value_or(0);
 }
 
-JNIEXPORT jboolean JNICALL Java_quorvel_rvx_tests_ScriptedEngine_lastReservedWasNull(JNIEnv*,
-                                                                                     jclass) {
+JNIEXPORT jboolean JNICALL Java_quorvel_rvx_tests_ScriptedEngine_lastReservedWasNull(JNIEnv*, jclass) {
     return scripted::report().reservedWasNull ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT jboolean JNICALL Java_quorvel_rvx_tests_ScriptedEngine_lastRecordWasZero(JNIEnv*,
-                                                                                   jclass) {
+JNIEXPORT jboolean JNICALL Java_quorvel_rvx_tests_ScriptedEngine_lastRecordWasZero(JNIEnv*, jclass) {
     return scripted::report().recordWasZero ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -115,8 +107,7 @@ JNIEXPORT jlong JNICALL Java_quorvel_rvx_tests_ScriptedEngine_lastSeekpos(JNIEnv
     return scriptedLastSeekpos();
 }
 
-JNIEXPORT jboolean JNICALL
-Java_quorvel_rvx_tests_ScriptedEngine_streamTextWritten(JNIEnv*, jclass) {
+JNIEXPORT jboolean JNICALL Java_quorvel_rvx_tests_ScriptedEngine_streamTextWritten(JNIEnv*, jclass) {
     return scripted::report().streamTextWritten ? JNI_TRUE : JNI_FALSE;
 }
 

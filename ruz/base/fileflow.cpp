@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <typeinfo>
 
 #include "ruz/base/exception.h"
 
@@ -40,7 +39,9 @@ public:
     }
 
     const char* waiting(std::size_t& n) const {
-        n = f_->_IO_read_ptr < f_->_IO_read_end ? static_cast<std::size_t>(f_->_IO_read_end - f_->_IO_read_ptr) : 0;
+        n = f_->_IO_read_ptr < f_->_IO_read_end
+                ? static_cast<std::size_t>(f_->_IO_read_end - f_->_IO_read_ptr)
+                : 0;
         return f_->_IO_read_ptr;
     }
     void take(std::size_t n) { f_->_IO_read_ptr += n; }
@@ -119,6 +120,94 @@ bool FileHandle::close() {
 
 bool FileHandle::seekToStart() { return std::fseek(handle_, 0, SEEK_SET) == 0; }
 
+// The reads of a file input flow, for each width.
+struct FileIFlow::Impl {
+    // Bytes come one at a time so that a unit cut short by the end of the file
+    // raises EndOfFlow; its bytes already read are lost.
+    template <CodeUnit T>
+    static T readByBytes(FileIFlow& f) {
+        if (!f.isOpen()) raiseFile(IOException::NotOpen);
+        unsigned char bytes[sizeof(T)];
+        for (unsigned char& b : bytes) {
+            const int c = std::fgetc(f.handle_.get());
+            if (c == EOF) raiseFile(IOException::EndOfFlow);
+            b = static_cast<unsigned char>(c);
+        }
+        T u;
+        std::memcpy(&u, bytes, sizeof u);
+        f.setAtStart(false);
+        return u;
+    }
+
+    template <CodeUnit T>
+    static void readBlockOf(FileIFlow& f, unsigned n, T* dest, unsigned& got) {
+        if (!f.isOpen()) raiseFile(IOException::NotOpen);
+        got = static_cast<unsigned>(std::fread(dest, sizeof(T), n, f.handle_.get()));
+        if (got != n) raiseFile(std::feof(f.handle_.get()) ? IOException::EndOfFlow : IOException::IoError);
+        f.setAtStart(false);
+    }
+
+    // The unit-by-unit line read of the flow base gets each unit from fgetc,
+    // which takes the stream's lock and hands out the next byte of its buffer,
+    // refilling it when empty. Holding the lock for the whole line, this takes
+    // the same bytes in the same order, the buffered ones in stretches, and
+    // stops after the same unit; a unit cut short by the end of the file is
+    // lost here as there.
+    template <CodeUnit T>
+    static bool readLineOf(FileIFlow& f, String<T>& s, bool append) {
+        if (!isExactly<FileIFlow>(f) || !f.handle_.isOpen()) return f.IFlow::readLine(s, append);
+        if (!append) s.clear();
+        LockedInput in(f.handle_.get());
+        for (;;) {
+            std::size_t bytes = 0;
+            const char* waiting = in.waiting(bytes);
+            if (bytes >= sizeof(T)) {
+                const LineStretch taken = takeWaitingUnits(s, waiting, bytes);
+                in.take(taken.consumed * sizeof(T));
+                f.setAtStart(false);
+                if (taken.ended) return false;
+                continue;
+            }
+            unsigned char unitBytes[sizeof(T)];
+            for (unsigned char& b : unitBytes) {
+                const int c = in.next();
+                if (c == EOF) return true;
+                b = static_cast<unsigned char>(c);
+            }
+            T u;
+            std::memcpy(&u, unitBytes, sizeof u);
+            f.setAtStart(false);
+            if (u == T(0)) return false;
+            s.append(u);
+            if (u == T(10)) return false;
+        }
+    }
+};
+
+// The writes of a file output flow, for each width.
+struct FileOFlow::Impl {
+    static bool openWithMode(FileOFlow& f, const char* path, const char* mode) {
+        if (!f.handle_.open(path, mode)) return false;
+        f.setAtStart(true);
+        return true;
+    }
+
+    template <CodeUnit T>
+    static void writeOne(FileOFlow& f, T u) {
+        if (!f.isOpen()) raiseFile(IOException::NotOpen);
+        if (std::fwrite(&u, sizeof u, 1, f.handle_.get()) != 1) raiseFile(IOException::WriteFailed);
+        f.setAtStart(false);
+    }
+
+    template <CodeUnit T>
+    static void writeBlockOf(FileOFlow& f, unsigned n, const T* src, unsigned& done) {
+        if (!f.isOpen()) raiseFile(IOException::NotOpen);
+        done = static_cast<unsigned>(std::fwrite(src, sizeof(T), n, f.handle_.get()));
+        if (done != n) raiseFile(IOException::WriteFailed);
+        f.setAtStart(false);
+    }
+};
+
 FileIFlow::~FileIFlow() { handle_.close(); }
 
 bool FileIFlow::close() { return handle_.close(); }
@@ -130,21 +219,25 @@ bool FileIFlow::rewind() {
     return IFlow::rewind();
 }
 
-char FileIFlow::read8() { return readByBytes<char>(); }
-unsigned short FileIFlow::read16() { return readByBytes<unsigned short>(); }
-ULong FileIFlow::read32() { return readByBytes<ULong>(); }
+char FileIFlow::read8() { return Impl::readByBytes<char>(*this); }
+unsigned short FileIFlow::read16() { return Impl::readByBytes<unsigned short>(*this); }
+ULong FileIFlow::read32() { return Impl::readByBytes<ULong>(*this); }
 
-void FileIFlow::readBlock8(unsigned n, char* dest, unsigned& got) { readBlockOf(n, dest, got); }
+void FileIFlow::readBlock8(unsigned n, char* dest, unsigned& got) { Impl::readBlockOf(*this, n, dest, got); }
 
 void FileIFlow::readBlock16(unsigned n, unsigned short* dest, unsigned& got) {
-    readBlockOf(n, dest, got);
+    Impl::readBlockOf(*this, n, dest, got);
 }
 
-void FileIFlow::readBlock32(unsigned n, ULong* dest, unsigned& got) { readBlockOf(n, dest, got); }
+void FileIFlow::readBlock32(unsigned n, ULong* dest, unsigned& got) {
+    Impl::readBlockOf(*this, n, dest, got);
+}
 
-bool FileIFlow::readLine(String<ULong>& s, bool append) { return readLineOf(s, append); }
-bool FileIFlow::readLine(String<unsigned short>& s, bool append) { return readLineOf(s, append); }
-bool FileIFlow::readLine(String<char>& s, bool append) { return readLineOf(s, append); }
+bool FileIFlow::readLine(String<ULong>& s, bool append) { return Impl::readLineOf(*this, s, append); }
+bool FileIFlow::readLine(String<unsigned short>& s, bool append) {
+    return Impl::readLineOf(*this, s, append);
+}
+bool FileIFlow::readLine(String<char>& s, bool append) { return Impl::readLineOf(*this, s, append); }
 
 void FileIFlow::attach(std::FILE* f) {
     handle_.lend(f);
@@ -155,67 +248,6 @@ bool FileIFlow::open(const char* path) {
     if (!handle_.open(path, "rb")) return false;
     setAtStart(true);
     return true;
-}
-
-// Bytes come one at a time so that a unit cut short by the end of the file
-// raises EndOfFlow; its bytes already read are lost.
-template <CodeUnit T>
-T FileIFlow::readByBytes() {
-    if (!isOpen()) raiseFile(IOException::NotOpen);
-    unsigned char bytes[sizeof(T)];
-    for (unsigned char& b : bytes) {
-        const int c = std::fgetc(handle_.get());
-        if (c == EOF) raiseFile(IOException::EndOfFlow);
-        b = static_cast<unsigned char>(c);
-    }
-    T u;
-    std::memcpy(&u, bytes, sizeof u);
-    setAtStart(false);
-    return u;
-}
-
-template <CodeUnit T>
-void FileIFlow::readBlockOf(unsigned n, T* dest, unsigned& got) {
-    if (!isOpen()) raiseFile(IOException::NotOpen);
-    got = static_cast<unsigned>(std::fread(dest, sizeof(T), n, handle_.get()));
-    if (got != n) raiseFile(std::feof(handle_.get()) ? IOException::EndOfFlow : IOException::IoError);
-    setAtStart(false);
-}
-
-// The unit-by-unit line read of the flow base gets each unit from fgetc,
-// which takes the stream's lock and hands out the next byte of its buffer,
-// refilling it when empty. Holding the lock for the whole line, this takes
-// the same bytes in the same order, the buffered ones in stretches, and
-// stops after the same unit; a unit cut short by the end of the file is
-// lost here as there.
-template <CodeUnit T>
-bool FileIFlow::readLineOf(String<T>& s, bool append) {
-    if (&typeid(*this) != &typeid(FileIFlow) || !handle_.isOpen()) return IFlow::readLine(s, append);
-    if (!append) s.clear();
-    LockedInput in(handle_.get());
-    for (;;) {
-        std::size_t bytes = 0;
-        const char* waiting = in.waiting(bytes);
-        if (bytes >= sizeof(T)) {
-            const LineStretch taken = takeWaitingUnits(s, waiting, bytes);
-            in.take(taken.consumed * sizeof(T));
-            setAtStart(false);
-            if (taken.ended) return false;
-            continue;
-        }
-        unsigned char unitBytes[sizeof(T)];
-        for (unsigned char& b : unitBytes) {
-            const int c = in.next();
-            if (c == EOF) return true;
-            b = static_cast<unsigned char>(c);
-        }
-        T u;
-        std::memcpy(&u, unitBytes, sizeof u);
-        setAtStart(false);
-        if (u == T(0)) return false;
-        s.append(u);
-        if (u == T(10)) return false;
-    }
 }
 
 FileOFlow::~FileOFlow() { handle_.close(); }
@@ -234,46 +266,29 @@ void FileOFlow::flush() {
     if (std::fflush(handle_.get()) != 0) raiseFile(IOException::IoError);
 }
 
-void FileOFlow::write8(char u) { writeOne(u); }
-void FileOFlow::write16(unsigned short u) { writeOne(u); }
-void FileOFlow::write32(ULong u) { writeOne(u); }
+void FileOFlow::write8(char u) { Impl::writeOne(*this, u); }
+void FileOFlow::write16(unsigned short u) { Impl::writeOne(*this, u); }
+void FileOFlow::write32(ULong u) { Impl::writeOne(*this, u); }
 
-void FileOFlow::writeBlock8(unsigned n, const char* src, unsigned& done) { writeBlockOf(n, src, done); }
-
-void FileOFlow::writeBlock16(unsigned n, const unsigned short* src, unsigned& done) {
-    writeBlockOf(n, src, done);
+void FileOFlow::writeBlock8(unsigned n, const char* src, unsigned& done) {
+    Impl::writeBlockOf(*this, n, src, done);
 }
 
-void FileOFlow::writeBlock32(unsigned n, const ULong* src, unsigned& done) { writeBlockOf(n, src, done); }
+void FileOFlow::writeBlock16(unsigned n, const unsigned short* src, unsigned& done) {
+    Impl::writeBlockOf(*this, n, src, done);
+}
+
+void FileOFlow::writeBlock32(unsigned n, const ULong* src, unsigned& done) {
+    Impl::writeBlockOf(*this, n, src, done);
+}
 
 void FileOFlow::attach(std::FILE* f) {
     handle_.lend(f);
     setAtStart(false);
 }
 
-bool FileOFlow::open(const char* path) { return openWithMode(path, "wb"); }
+bool FileOFlow::open(const char* path) { return Impl::openWithMode(*this, path, "wb"); }
 
-bool FileOFlow::openForAppend(const char* path) { return openWithMode(path, "ab"); }
-
-bool FileOFlow::openWithMode(const char* path, const char* mode) {
-    if (!handle_.open(path, mode)) return false;
-    setAtStart(true);
-    return true;
-}
-
-template <CodeUnit T>
-void FileOFlow::writeOne(T u) {
-    if (!isOpen()) raiseFile(IOException::NotOpen);
-    if (std::fwrite(&u, sizeof u, 1, handle_.get()) != 1) raiseFile(IOException::WriteFailed);
-    setAtStart(false);
-}
-
-template <CodeUnit T>
-void FileOFlow::writeBlockOf(unsigned n, const T* src, unsigned& done) {
-    if (!isOpen()) raiseFile(IOException::NotOpen);
-    done = static_cast<unsigned>(std::fwrite(src, sizeof(T), n, handle_.get()));
-    if (done != n) raiseFile(IOException::WriteFailed);
-    setAtStart(false);
-}
+bool FileOFlow::openForAppend(const char* path) { return Impl::openWithMode(*this, path, "ab"); }
 
 }  // namespace RUZ

@@ -1,10 +1,8 @@
 #include "ruz/base/filter.h"
 
-#include <typeinfo>
-
 #include "ruz/base/fileflow.h"
 #include "ruz/base/strflow.h"
-#include "ruz/base/textfilter.h"
+#include "ruz/base/textreader.h"
 
 namespace RUZ {
 
@@ -102,8 +100,7 @@ void OFilter::requireInner() const {
 
 template <CodeUnit T>
 bool PushbackIFilter<T>::readLine(String<T>& s, bool append) {
-    const std::type_info& type = typeid(*this);
-    const bool own = &type == &typeid(PushbackIFilter) || &type == &typeid(TextReader<T>);
+    const bool own = isExactly<PushbackIFilter>(*this) || isExactly<TextReader<T>>(*this);
     if (!own || !this->hasInner()) return IFlow::readLine(s, append);
     if (!append) s.clear();
     if (pushedBackCount() != 0) {
@@ -115,7 +112,7 @@ bool PushbackIFilter<T>::readLine(String<T>& s, bool append) {
     // With the stack empty, every unit of the default comes from the inner
     // flow's own read, and the filter is no longer at its start once one
     // did: once the line grew or ended.
-    if (&typeid(inner) != &typeid(FileIFlow) && !linesReadUnitByUnit(inner)) return IFlow::readLine(s, true);
+    if (!isExactly<FileIFlow>(inner) && !linesReadUnitByUnit(inner)) return IFlow::readLine(s, true);
     const unsigned before = s.String<T>::length();
     try {
         const bool ended = inner.readLine(s, true);
@@ -129,9 +126,8 @@ bool PushbackIFilter<T>::readLine(String<T>& s, bool append) {
 
 template <CodeUnit T>
 bool PushbackIFilter<T>::linesReadUnitByUnit(const IFlow& flow, unsigned depth) {
-    const std::type_info& type = typeid(flow);
-    if (&type == &typeid(FileIFlow) || &type == &typeid(StringIFlow<T>)) return true;
-    if (&type != &typeid(PushbackIFilter) && &type != &typeid(TextReader<T>)) return false;
+    if (isExactly<FileIFlow>(flow) || isExactly<StringIFlow<T>>(flow)) return true;
+    if (!isExactly<PushbackIFilter>(flow) && !isExactly<TextReader<T>>(flow)) return false;
     const IFlow* inner = static_cast<const PushbackIFilter&>(flow).innerFlow();
     return inner != nullptr && depth < 16 && linesReadUnitByUnit(*inner, depth + 1);
 }

@@ -49,7 +49,7 @@ template <CodeUnit T>
 void readUnitByUnit(IFlow& flow, unsigned n, T* dest, unsigned& got) {
     got = 0;
     try {
-        for (; got < n; ++got) dest[got] = (flow.*UnitOps<T>::read)();
+        for (; got < n; ++got) dest[got] = flowRead<T>(flow);
     } catch (const IOException& e) {
         if (e.code != IOException::EndOfFlow) throw;
     }
@@ -61,7 +61,7 @@ bool readLineUnitByUnit(IFlow& flow, String<T>& s, bool append) {
     if (!append) s.clear();
     try {
         for (;;) {
-            const T u = (flow.*UnitOps<T>::read)();
+            const T u = flowRead<T>(flow);
             if (u == T(0)) return false;
             s.append(u);
             if (u == T(10)) return false;
@@ -75,7 +75,7 @@ bool readLineUnitByUnit(IFlow& flow, String<T>& s, bool append) {
 // Block write through the flow's virtual single-unit write of width T.
 template <CodeUnit T>
 void writeUnitByUnit(OFlow& flow, unsigned n, const T* src, unsigned& done) {
-    for (done = 0; done < n; ++done) (flow.*UnitOps<T>::write)(src[done]);
+    for (done = 0; done < n; ++done) flowWrite<T>(flow, src[done]);
 }
 
 // Text write through the flow's virtual block write of width T. A null text
@@ -84,14 +84,14 @@ template <CodeUnit T>
 bool writeZeroTerminated(OFlow& flow, const T* z) {
     const unsigned n = z == nullptr ? 0 : String<T>::zeroTerminatedLength(z);
     unsigned done = 0;
-    (flow.*UnitOps<T>::writeBlock)(n, z, done);
+    flowWriteBlock<T>(flow, n, z, done);
     return done == n;
 }
 
 template <CodeUnit T>
 bool writeWholeString(OFlow& flow, const String<T>& s) {
     unsigned done = 0;
-    (flow.*UnitOps<T>::writeBlock)(s.length(), s.data(), done);
+    flowWriteBlock<T>(flow, s.length(), s.data(), done);
     return s.length() == done;
 }
 
@@ -141,9 +141,7 @@ void IFlow::readBlock32(unsigned n, ULong* dest, unsigned& got) { readUnitByUnit
 
 bool IFlow::readLine(String<ULong>& s, bool append) { return readLineUnitByUnit(*this, s, append); }
 
-bool IFlow::readLine(String<unsigned short>& s, bool append) {
-    return readLineUnitByUnit(*this, s, append);
-}
+bool IFlow::readLine(String<unsigned short>& s, bool append) { return readLineUnitByUnit(*this, s, append); }
 
 bool IFlow::readLine(String<char>& s, bool append) { return readLineUnitByUnit(*this, s, append); }
 

@@ -18,6 +18,10 @@
 
 namespace RUZ {
 
+using detail::DirectiveSyntax;
+using detail::FormatBuffer;
+using detail::FormatCursor;
+
 namespace {
 
 // The settings of one directive while it is expanded. A negative width has
@@ -145,35 +149,37 @@ void appendInteger(FormatBuffer<T>& out, const Directive& d, char conversion, U 
     unsigned prefixLength = 0;
     std::int64_t precision = d.precision;
     switch (conversion) {
-    case 'o':
-        n = writeOctal(magnitude, digitsEnd);
-        if (d.alternate && magnitude != 0) {
+        case 'o':
+            n = writeOctal(magnitude, digitsEnd);
+            // '#' adds its 0 to a value that is not 0 only, so "%#.0o" of 0 is
+            // empty where C prints "0": the formatter's contract.
+            if (d.alternate && magnitude != 0) {
+                prefix[prefixLength++] = '0';
+                --precision;
+            }
+            break;
+        case 'x':
+        case 'X':
+            n = writeHex(magnitude, conversion == 'X', digitsEnd);
+            if (d.alternate && magnitude != 0) {
+                prefix[prefixLength++] = '0';
+                prefix[prefixLength++] = conversion;
+            }
+            break;
+        case 'p':
+            n = writeHex(magnitude, false, digitsEnd);
             prefix[prefixLength++] = '0';
-            --precision;
-        }
-        break;
-    case 'x':
-    case 'X':
-        n = writeHex(magnitude, conversion == 'X', digitsEnd);
-        if (d.alternate && magnitude != 0) {
-            prefix[prefixLength++] = '0';
-            prefix[prefixLength++] = conversion;
-        }
-        break;
-    case 'p':
-        n = writeHex(magnitude, false, digitsEnd);
-        prefix[prefixLength++] = '0';
-        prefix[prefixLength++] = 'x';
-        break;
-    case 'u':
-        n = writeDecimal(magnitude, digitsEnd);
-        break;
-    default:  // 'd', 'i'
-        n = writeDecimal(magnitude, digitsEnd);
-        if (negative) prefix[prefixLength++] = '-';
-        else if (d.plusSign) prefix[prefixLength++] = '+';
-        else if (d.spaceSign) prefix[prefixLength++] = ' ';
-        break;
+            prefix[prefixLength++] = 'x';
+            break;
+        case 'u':
+            n = writeDecimal(magnitude, digitsEnd);
+            break;
+        default:  // 'd', 'i'
+            n = writeDecimal(magnitude, digitsEnd);
+            if (negative) prefix[prefixLength++] = '-';
+            else if (d.plusSign) prefix[prefixLength++] = '+';
+            else if (d.spaceSign) prefix[prefixLength++] = ' ';
+            break;
     }
 
     const std::int64_t room = static_cast<std::int64_t>(d.width) - prefixLength;
@@ -201,13 +207,20 @@ void appendInteger(FormatBuffer<T>& out, const Directive& d, char conversion, U 
 template <CodeUnit T>
 T characterUnit(const FmtArg<T>& arg) {
     switch (arg.kind) {
-    case FmtArg<T>::Char: return static_cast<T>(arg.value.int8);
-    case FmtArg<T>::UChar: return static_cast<T>(arg.value.uint8);
-    case FmtArg<T>::Short: return static_cast<T>(arg.value.int16);
-    case FmtArg<T>::UShort: return static_cast<T>(arg.value.uint16);
-    case FmtArg<T>::Int: return static_cast<T>(arg.value.int32);
-    case FmtArg<T>::UInt: return static_cast<T>(arg.value.uint32);
-    default: raiseKind();
+        case FmtArg<T>::Char:
+            return static_cast<T>(arg.value.int8);
+        case FmtArg<T>::UChar:
+            return static_cast<T>(arg.value.uint8);
+        case FmtArg<T>::Short:
+            return static_cast<T>(arg.value.int16);
+        case FmtArg<T>::UShort:
+            return static_cast<T>(arg.value.uint16);
+        case FmtArg<T>::Int:
+            return static_cast<T>(arg.value.int32);
+        case FmtArg<T>::UInt:
+            return static_cast<T>(arg.value.uint32);
+        default:
+            raiseKind();
     }
 }
 
@@ -215,6 +228,8 @@ template <CodeUnit T>
 void appendCharacter(FormatBuffer<T>& out, const Directive& d, T unit) {
     const std::uint64_t pad = d.width > 1 ? d.width - 1 : 0;
     T* p = out.room(pad + 1);
+    // The '0' flag pads "c" and "s" with zeros, which C leaves undefined:
+    // the formatter's contract.
     if (d.leftAlign) {
         *p = unit;
         fill(p + 1, T(' '), pad);
@@ -276,7 +291,8 @@ char* putDecimal(char* p, std::uint32_t v) {
 // it. A conversion with no flag and no width, such as the common "%.2f",
 // goes to glibc's strfromd, which makes the same text without parsing a
 // format.
-int runtimeFloating(char* dest, std::size_t size, const char* cFormat, [[maybe_unused]] bool plain, double value) {
+int runtimeFloating(char* dest, std::size_t size, const char* cFormat, [[maybe_unused]] bool plain,
+                    double value) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 25))
     if (plain) return ::strfromd(dest, size, cFormat, value);
 #endif
@@ -467,24 +483,25 @@ char* floatingBody(char* body, char* bodyEnd, double magnitude, char conversion,
                    bool alternate) {
     char* end;
     switch (conversion) {
-    case 'f':
-        end = exactFixed(body, magnitude, static_cast<unsigned>(precision));
-        if (end == nullptr) end = std::to_chars(body, bodyEnd, magnitude, std::chars_format::fixed, precision).ptr;
-        // "#" keeps the point where no decimal follows it.
-        if (alternate && precision == 0) *end++ = '.';
-        return end;
-    case 'e':
-    case 'E':
-        end = std::to_chars(body, bodyEnd, magnitude, std::chars_format::scientific, precision).ptr;
-        if (alternate && precision == 0) {
-            std::memmove(body + 2, body + 1, static_cast<std::size_t>(end - body - 1));
-            body[1] = '.';
-            ++end;
-        }
-        break;
-    default:  // 'g', 'G'
-        end = std::to_chars(body, bodyEnd, magnitude, std::chars_format::general, precision).ptr;
-        break;
+        case 'f':
+            end = exactFixed(body, magnitude, static_cast<unsigned>(precision));
+            if (end == nullptr)
+                end = std::to_chars(body, bodyEnd, magnitude, std::chars_format::fixed, precision).ptr;
+            // "#" keeps the point where no decimal follows it.
+            if (alternate && precision == 0) *end++ = '.';
+            return end;
+        case 'e':
+        case 'E':
+            end = std::to_chars(body, bodyEnd, magnitude, std::chars_format::scientific, precision).ptr;
+            if (alternate && precision == 0) {
+                std::memmove(body + 2, body + 1, static_cast<std::size_t>(end - body - 1));
+                body[1] = '.';
+                ++end;
+            }
+            break;
+        default:  // 'g', 'G'
+            end = std::to_chars(body, bodyEnd, magnitude, std::chars_format::general, precision).ptr;
+            break;
     }
     if (conversion == 'E' || conversion == 'G') std::replace(body, end, 'e', 'E');
     return end;
@@ -515,7 +532,8 @@ void appendFloating(FormatBuffer<T>& out, const Directive& d, char conversion, c
     const std::uint64_t textLength = std::uint64_t{signLength} + length;
     const std::uint64_t pad = d.width > textLength ? d.width - textLength : 0;
     if (runtimeMayDropWholeNumberPadding && pad != 0 && (conversion == 'g' || conversion == 'G') &&
-        std::find_if(static_cast<const char*>(body), bodyEnd, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == bodyEnd) {
+        std::find_if(static_cast<const char*>(body), bodyEnd,
+                     [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == bodyEnd) {
         appendRuntimeFloating(out, d, conversion, value);
         return;
     }
@@ -539,64 +557,74 @@ bool beyondTable(T u) {
 template <CodeUnit T>
 void convert(FormatBuffer<T>& out, const Directive& d, char conversion, const FmtArg<T>& arg) {
     switch (conversion) {
-    case 'd':
-    case 'i': {
-        if (arg.kind != FmtArg<T>::Int) raiseKind();
-        const std::int32_t v = arg.value.int32;
-        appendInteger(out, d, conversion, v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v),
-                      v < 0);
-        return;
-    }
-    case 'o':
-    case 'u':
-    case 'x':
-    case 'X':
-        if (arg.kind != FmtArg<T>::UInt) raiseKind();
-        appendInteger(out, d, conversion, arg.value.uint32, false);
-        return;
-    case 'p': {
-        const void* pointer;
-        switch (arg.kind) {
-        case FmtArg<T>::Pointer: pointer = arg.value.pointer; break;
-        case FmtArg<T>::Text: pointer = arg.value.text; break;
-        case FmtArg<T>::StringObject: pointer = arg.value.string; break;
-        case FmtArg<T>::CountPointer: pointer = arg.value.counter; break;
-        default: raiseKind();
+        case 'd':
+        case 'i': {
+            if (arg.kind != FmtArg<T>::Int) raiseKind();
+            const std::int32_t v = arg.value.int32;
+            appendInteger(out, d, conversion,
+                          v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v), v < 0);
+            return;
         }
-        appendInteger(out, d, conversion, reinterpret_cast<std::uintptr_t>(pointer), false);
-        return;
-    }
-    case 'c':
-        appendCharacter(out, d, characterUnit(arg));
-        return;
-    case 's':
-        appendText(out, d, arg);
-        return;
-    case 'f':
-    case 'e':
-    case 'E':
-    case 'g':
-    case 'G':
-        appendFloating(out, d, conversion, arg);
-        return;
-    case 'n':
-        if (arg.kind != FmtArg<T>::CountPointer) raiseKind();
-        if (arg.value.counter != nullptr) *arg.value.counter = static_cast<std::int32_t>(out.size());
-        return;
-    default:
-        raiseFmt(FmtException::UnknownConversion);
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            if (arg.kind != FmtArg<T>::UInt) raiseKind();
+            appendInteger(out, d, conversion, arg.value.uint32, false);
+            return;
+        case 'p': {
+            const void* pointer;
+            switch (arg.kind) {
+                case FmtArg<T>::Pointer:
+                    pointer = arg.value.pointer;
+                    break;
+                case FmtArg<T>::Text:
+                    pointer = arg.value.text;
+                    break;
+                case FmtArg<T>::StringObject:
+                    pointer = arg.value.string;
+                    break;
+                case FmtArg<T>::CountPointer:
+                    pointer = arg.value.counter;
+                    break;
+                default:
+                    raiseKind();
+            }
+            appendInteger(out, d, conversion, reinterpret_cast<std::uintptr_t>(pointer), false);
+            return;
+        }
+        case 'c':
+            appendCharacter(out, d, characterUnit(arg));
+            return;
+        case 's':
+            appendText(out, d, arg);
+            return;
+        case 'f':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+            appendFloating(out, d, conversion, arg);
+            return;
+        case 'n':
+            if (arg.kind != FmtArg<T>::CountPointer) raiseKind();
+            if (arg.value.counter != nullptr) *arg.value.counter = static_cast<std::int32_t>(out.size());
+            return;
+        default:
+            raiseFmt(FmtException::UnknownConversion);
     }
 }
 
 }  // namespace
 
 template <CodeUnit T>
-void FormatBuffer<T>::grow(std::uint64_t n) {
-    constexpr std::uint64_t most = std::min<std::uint64_t>(std::numeric_limits<unsigned>::max(),
-                                                           std::numeric_limits<std::size_t>::max() / sizeof(T));
+void detail::FormatBuffer<T>::grow(std::uint64_t n) {
+    constexpr std::uint64_t most = std::min<std::uint64_t>(
+        std::numeric_limits<unsigned>::max(), std::numeric_limits<std::size_t>::max() / sizeof(T));
     const std::uint64_t needed = std::uint64_t{size_} + n;
     if (needed > most) throw std::bad_alloc();
-    const std::uint64_t capacity = std::max({needed, std::min(2 * std::uint64_t{capacity_}, most), std::uint64_t{64}});
+    const std::uint64_t capacity =
+        std::max({needed, std::min(2 * std::uint64_t{capacity_}, most), std::uint64_t{64}});
     T* grown = static_cast<T*>(std::realloc(units_, static_cast<std::size_t>(capacity) * sizeof(T)));
     if (grown == nullptr) throw std::bad_alloc();
     units_ = grown;
@@ -611,9 +639,12 @@ Formatter<T>::~Formatter() {
 template <CodeUnit T>
 std::unique_ptr<String<T>> Formatter<T>::format(bool clear) {
     scratch_.clear();
-    expand(formatText_.data(), formatText_.length(), &listedArg, &argCopies_, scratch_);
+    const auto listed = [this](std::uint32_t number) {
+        return number >= 1 && number <= argCopies_.size() ? &argCopies_[number - 1] : nullptr;
+    };
+    expand(formatText_.data(), formatText_.length(), listed, scratch_);
     auto out = std::make_unique<String<T>>(scratch_.data(), scratch_.size());
-    scratch_.trim(keptScratchUnits);
+    trimScratch();
     if (clear) reset();
     return out;
 }
@@ -637,22 +668,15 @@ void Formatter<T>::reset() {
 }
 
 template <CodeUnit T>
-const FmtArg<T>* Formatter<T>::listedArg(const void* copies, std::uint32_t number) {
-    const auto& args = *static_cast<const std::deque<FmtArg<T>>*>(copies);
-    return number >= 1 && number <= args.size() ? &args[number - 1] : nullptr;
-}
-
-template <CodeUnit T>
-void Formatter<T>::expand(const T* units, unsigned length, ArgLookup lookup, const void* table,
-                          FormatBuffer<T>& out) {
+void Formatter<T>::expand(const T* units, unsigned length, ArgLookup lookup, FormatBuffer<T>& out) {
     FormatCursor<T> cursor(units, length);
     std::uint32_t running = 1;
-    while (expandPlainRun(cursor, out)) expandDirective(cursor.directive(), running, lookup, table, out);
+    while (expandPlainRun(cursor, out)) expandDirective(cursor.directive(), running, lookup, out);
 }
 
 template <CodeUnit T>
 void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
-                                   const void* table, FormatBuffer<T>& out) {
+                                   FormatBuffer<T>& out) {
     Directive d;
     d.argNumber = syntax.hasNumber ? syntax.number : running;
     d.leftAlign = syntax.leftAlign;
@@ -663,7 +687,7 @@ void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32
     // The value of a '*': the argument at the directive's number, which both
     // numbers then pass.
     const auto star = [&] {
-        const std::int32_t value = starValue(lookup(table, d.argNumber));
+        const std::int32_t value = starValue(lookup(d.argNumber));
         ++d.argNumber;
         ++running;
         return value;
@@ -688,14 +712,14 @@ void Formatter<T>::expandDirective(const DirectiveSyntax<T>& syntax, std::uint32
         out.put(T('%'));
         return;
     }
-    const FmtArg<T>& arg = present(lookup(table, d.argNumber));
+    const FmtArg<T>& arg = present(lookup(d.argNumber));
     ++running;
     convert(out, d, conversion, arg);
 }
 
-template class FormatBuffer<char>;
-template class FormatBuffer<unsigned short>;
-template class FormatBuffer<ULong>;
+template class detail::FormatBuffer<char>;
+template class detail::FormatBuffer<unsigned short>;
+template class detail::FormatBuffer<ULong>;
 template class Formatter<char>;
 template class Formatter<unsigned short>;
 template class Formatter<ULong>;

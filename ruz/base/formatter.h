@@ -2,6 +2,7 @@
 #define RUZ_BASE_FORMATTER_H
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,75 +12,111 @@
 
 #include "ruz/base/exception.h"
 #include "ruz/base/flow.h"
+#include "ruz/base/functionref.h"
 #include "ruz/base/linklist.h"
 #include "ruz/base/string.h"
 
 namespace RUZ {
 
-// One argument of a formatted write: the kind of value the caller passed and
-// the value itself. Pointers are borrowed; the caller keeps what they point
-// to alive until the formatting is done. Each constructor takes exactly one
-// type, so the kind records the type of the caller's argument: a `short`
-// makes a Short, which "%d" refuses, while a `char` promotes to an Int.
+/// One argument of a formatted write: the kind of value the caller passed and
+/// the value itself.
+///
+/// Pointers are borrowed; the caller keeps what they point to alive until
+/// the formatting is done. Each constructor takes exactly one type, so the
+/// kind records the type of the caller's argument: a `short` makes a Short,
+/// which "%d" refuses, while a `char` promotes to an Int. A plain value,
+/// copied member by member; constructing it cannot fail. Kinds are checked
+/// only when a directive uses the argument (FmtException
+/// WrongArgumentKind).
+///
+/// @tparam T the code unit of the formatter (`char`, `unsigned short` or
+///           ULong); it matters only for the Text and StringObject kinds,
+///           which point to text of that width.
 template <CodeUnit T>
 class FmtArg : public Object {
 public:
+    /// Which member of `value` is set, named after the caller's type. The
+    /// numbers are part of the interface; 7 and 8 name no kind.
     enum Kind : std::int32_t {
-        Pointer = 0,
-        Char = 1,
-        UChar = 2,
-        Short = 3,
-        UShort = 4,
-        Int = 5,
-        UInt = 6,
-        Text = 9,
-        StringObject = 10,
-        Double = 11,
-        Float = 12,
-        CountPointer = 13,
+        Pointer = 0,        ///< An untyped pointer; accepted by "p".
+        Char = 1,           ///< An 8-bit signed integer; accepted by "c".
+        UChar = 2,          ///< An 8-bit unsigned integer; accepted by "c".
+        Short = 3,          ///< A 16-bit signed integer; accepted by "c".
+        UShort = 4,         ///< A 16-bit unsigned integer; accepted by "c".
+        Int = 5,            ///< A 32-bit signed integer; accepted by "c", "d", "i" and '*'.
+        UInt = 6,           ///< A 32-bit unsigned integer; accepted by "c", "o", "u", "x", "X".
+        Text = 9,           ///< Zero-terminated units of type T; accepted by "s" and "p".
+        StringObject = 10,  ///< A String of units of type T; accepted by "s" and "p".
+        Double = 11,        ///< A double; accepted by "f", "e", "E", "g", "G".
+        Float = 12,         ///< A float, widened to double; accepted by "f", "e", "E", "g", "G".
+        CountPointer = 13,  ///< A 32-bit integer that "n" stores the count into; accepted by "n" and "p".
     };
 
-    // Every member starts at the first byte; eight bytes hold a double whole.
+    /// The value, in the member that the kind names.
+    ///
+    /// Every member starts at the first byte; eight bytes hold a double whole.
     union Value {
-        std::int8_t int8;
-        std::uint8_t uint8;
-        std::int16_t int16;
-        std::uint16_t uint16;
-        std::int32_t int32;
-        std::uint32_t uint32;
-        const void* pointer;
-        const T* text;
-        const String<T>* string;
-        std::int32_t* counter;
-        float float32;
-        double float64;
+        std::int8_t int8;         ///< Kind Char.
+        std::uint8_t uint8;       ///< Kind UChar.
+        std::int16_t int16;       ///< Kind Short.
+        std::uint16_t uint16;     ///< Kind UShort.
+        std::int32_t int32;       ///< Kind Int.
+        std::uint32_t uint32;     ///< Kind UInt.
+        const void* pointer;      ///< Kind Pointer (borrowed).
+        const T* text;            ///< Kind Text (borrowed).
+        const String<T>* string;  ///< Kind StringObject (borrowed).
+        std::int32_t* counter;    ///< Kind CountPointer (borrowed).
+        float float32;            ///< Kind Float.
+        double float64;           ///< Kind Double.
     };
     static_assert(sizeof(Value) == 8, "a format argument's value is 8 bytes wide");
 
+    /// A Pointer argument (borrowed).
     constexpr FmtArg(const void* p) noexcept : kind(Pointer), value{.pointer = p} {}
+    /// A Char argument.
     constexpr FmtArg(std::int8_t v) noexcept : kind(Char), value{.int8 = v} {}
+    /// A UChar argument.
     constexpr FmtArg(std::uint8_t v) noexcept : kind(UChar), value{.uint8 = v} {}
+    /// A Short argument.
     constexpr FmtArg(std::int16_t v) noexcept : kind(Short), value{.int16 = v} {}
+    /// A UShort argument.
     constexpr FmtArg(std::uint16_t v) noexcept : kind(UShort), value{.uint16 = v} {}
+    /// An Int argument.
     constexpr FmtArg(std::int32_t v) noexcept : kind(Int), value{.int32 = v} {}
+    /// A UInt argument.
     constexpr FmtArg(std::uint32_t v) noexcept : kind(UInt), value{.uint32 = v} {}
-    // Where `long` is 32 bits wide and a type of its own (Windows), its
-    // values are 32-bit integers too.
+    /// An Int argument from a `long`.
+    ///
+    /// Where `long` is 32 bits wide and a type of its own (Windows), its
+    /// values are 32-bit integers too.
     template <class L>
-        requires(std::is_same_v<L, long> && sizeof(long) == 4 && !std::is_same_v<long, std::int32_t>)
-    constexpr FmtArg(L v) noexcept : kind(Int), value{.int32 = v} {}
+    requires(std::is_same_v<L, long> && sizeof(long) == 4 &&
+             !std::is_same_v<long, std::int32_t>) constexpr FmtArg(L v) noexcept
+        : kind(Int), value{.int32 = v} {}
+    /// A UInt argument from an `unsigned long` where that is 32 bits wide
+    /// and a type of its own (Windows).
     template <class L>
-        requires(std::is_same_v<L, unsigned long> && sizeof(long) == 4 && !std::is_same_v<unsigned long, std::uint32_t>)
-    constexpr FmtArg(L v) noexcept : kind(UInt), value{.uint32 = v} {}
+    requires(std::is_same_v<L, unsigned long> && sizeof(long) == 4 &&
+             !std::is_same_v<unsigned long, std::uint32_t>) constexpr FmtArg(L v) noexcept
+        : kind(UInt), value{.uint32 = v} {}
+    /// A Text argument: zero-terminated units (borrowed).
     constexpr FmtArg(const T* text) noexcept : kind(Text), value{.text = text} {}
+    /// A StringObject argument (borrowed).
     constexpr FmtArg(const String<T>* s) noexcept : kind(StringObject), value{.string = s} {}
+    /// A Double argument.
     constexpr FmtArg(double v) noexcept : kind(Double), value{.float64 = v} {}
+    /// A Float argument.
     constexpr FmtArg(float v) noexcept : kind(Float), value{.float32 = v} {}
+    /// A CountPointer argument: "%n" stores the number of units expanded so
+    /// far into `*counter` (borrowed; null stores nothing).
     constexpr FmtArg(std::int32_t* counter) noexcept : kind(CountPointer), value{.counter = counter} {}
 
-    std::int32_t kind;
-    Value value;
+    std::int32_t kind;  ///< One of Kind: which member of `value` is set.
+    Value value;        ///< The value itself.
 };
+
+// What the formatter and the text writer share and callers do not use.
+namespace detail {
 
 // The syntax of one directive, as read after its '%':
 //   ['{' digits ['}']] ['-'] ['+'] [' '] ['0'] ['#'] {'0'} ('*' | digits) ['.' ('*' | digits)] conversion
@@ -272,67 +309,180 @@ private:
     unsigned capacity_ = 0;
 };
 
-// Expands a format text with directives in the manner of printf, from a
-// numbered list of arguments (numbered from 1 in the order they were added),
-// into a new string. Integer, character, string, pointer and count
-// directives are rendered here. Floating-point ones give exactly the C
-// runtime's snprintf text: they are rendered here where that is proven (a
-// finite value, a precision up to 40, the runtime rounding to nearest with
-// '.' as its decimal point), else by the runtime.
+// Takes from `args` the values that one directive consumes, in its order:
+// an int for a '*' width, one for a '*' precision, then the value of the
+// conversion as the type its letter names. Each becomes a format argument
+// handed to `take`. False for a conversion outside the table: nothing may
+// be written then. A directive cut off by the end of the format takes what
+// its stars need.
+template <CodeUnit T, class Take>
+bool takeDirectiveArguments(const DirectiveSyntax<T>& d, std::va_list* args, Take& take) {
+    if (d.width == DirectiveSyntax<T>::Star) take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+    if (d.precision == DirectiveSyntax<T>::Star)
+        take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+    if (!d.complete) return true;
+    switch (static_cast<std::make_unsigned_t<T>>(d.conversion)) {
+        case '%':
+            return true;
+        case 'c':
+        case 'd':
+        case 'i':
+            take(FmtArg<T>(static_cast<std::int32_t>(va_arg(*args, int))));
+            break;
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            take(FmtArg<T>(static_cast<std::uint32_t>(va_arg(*args, unsigned))));
+            break;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'g':
+        case 'G':
+            take(FmtArg<T>(va_arg(*args, double)));
+            break;
+        case 's':
+            take(FmtArg<T>(va_arg(*args, const T*)));
+            break;
+        case 'p':
+            take(FmtArg<T>(static_cast<const void*>(va_arg(*args, void*))));
+            break;
+        case 'n':
+            take(FmtArg<T>(static_cast<std::int32_t*>(va_arg(*args, int*))));
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+// The arguments of every directive of the format, in the order of the
+// format. False at a conversion outside the table.
+template <CodeUnit T, class Take>
+bool takeArguments(const T* units, unsigned length, std::va_list args, Take take) {
+    // A copy, as va_arg cannot reach a va_list parameter through a pointer
+    // on every platform.
+    std::va_list scan;
+    va_copy(scan, args);
+    try {
+        FormatCursor<T> cursor(units, length);
+        const T* run;
+        unsigned runLength;
+        bool known = true;
+        while (known && cursor.plainRun(run, runLength))
+            known = takeDirectiveArguments(cursor.directive(), &scan, take);
+        va_end(scan);
+        return known;
+    } catch (...) {
+        va_end(scan);
+        throw;
+    }
+}
+
+}  // namespace detail
+
+/// Expands a format text with directives in the manner of printf, from a
+/// numbered list of arguments (numbered from 1 in the order they were added),
+/// into a new string.
+///
+/// Integer, character, string, pointer and count directives are rendered
+/// here. Floating-point ones give exactly the C runtime's snprintf text: they
+/// are rendered here where that is proven (a finite value, a precision up to
+/// 40, the runtime rounding to nearest with '.' as its decimal point), else
+/// by the runtime.
+///
+/// A directive is '%', an optional argument number in braces ("%{2}d"), the
+/// flags '-', '+', ' ', '0', '#' (each at most once, in this order), a width
+/// (digits or '*'), a precision ('.' and digits or '*') and one of the
+/// conversions d i o u x X c s p n e E f g G %; there are no length
+/// modifiers. A directive without a number uses the next argument in turn,
+/// and every '*' and every conversion but '%' moves that turn on by one. A
+/// format that ends inside a directive ends the text there, without error.
+///
+/// The formatter owns its format text and copies of its arguments; what the
+/// arguments point to stays the caller's. It writes to no flow: the text
+/// writer, which is also a formatter, does that.
+///
+/// @tparam T the code unit of the format and the result: `char`,
+///           `unsigned short` or ULong.
 template <CodeUnit T>
 class Formatter : public Object {
 public:
+    /// An empty formatter: no format text, no arguments.
     Formatter() = default;
+    /// Formatters are not copied.
     Formatter(const Formatter&) = delete;
+    /// Formatters are not assigned.
     Formatter& operator=(const Formatter&) = delete;
+    /// Drops the format text and the argument copies.
     virtual ~Formatter();
 
-    // Expands the format with the held arguments. With `clear`, a successful
-    // expansion empties the formatter afterwards; a failure (FmtException)
-    // leaves format and arguments as they were.
+    /// Expands the format with the held arguments. With `clear`, a successful
+    /// expansion empties the formatter afterwards; a failure (FmtException)
+    /// leaves format and arguments as they were.
+    ///
+    /// @return the expansion, a new string that the caller owns.
+    /// @throws RUZ::FmtException MissingArgument when a directive or its '*'
+    ///         names no held argument (numbers count from 1); WrongArgumentKind
+    ///         when the argument's kind is not one the conversion accepts
+    ///         (see FmtArg::Kind); UnknownConversion for a conversion outside
+    ///         the list; WidthOrPrecisionTooLarge for a width or precision
+    ///         above 2^31 - 1 (or a '*' width of -2^31). No part of the text
+    ///         is returned then.
+    /// @throws std::bad_alloc when memory runs out.
     virtual std::unique_ptr<String<T>> format(bool clear);
 
-    // Replaces the format with a copy of `text`.
+    /// Replaces the format with a copy of `text`.
+    /// @throws std::bad_alloc when memory runs out.
     void setFormat(const String<T>& text) { formatText_.assign(text); }
-    // Appends a copy of `arg` as the next numbered argument.
+    /// Appends a copy of `arg` as the next numbered argument; what it points
+    /// to is not copied.
+    /// @throws std::bad_alloc when memory runs out; nothing is added then.
     void addArg(FmtArg<T> arg);
-    // Empties the format and drops every argument.
+    /// Empties the format and drops every argument.
     void reset();
 
 protected:
-    // Finds argument `number` (from 1) of a table; null when it has none.
-    using ArgLookup = const FmtArg<T>* (*)(const void* table, std::uint32_t number);
+    /// Finds argument `number` (from 1); null when there is none.
+    using ArgLookup = FunctionRef<const FmtArg<T>*(std::uint32_t number)>;
 
-    // Appends the expansion of `length` format units to `out`, taking the
-    // arguments from `table` through `lookup`. "%n" counts the units of
-    // `out`. Raises FmtException as format does; `out` then holds a part.
-    static void expand(const T* units, unsigned length, ArgLookup lookup, const void* table, FormatBuffer<T>& out);
-    // Appends the plain units up to the next directive; false when there is
-    // none, and the format is used up.
-    static bool expandPlainRun(FormatCursor<T>& cursor, FormatBuffer<T>& out) {
+    /// Appends the expansion of `length` format units to `out`, taking the
+    /// arguments from `lookup`. "%n" counts the units of `out`. Raises
+    /// FmtException as format does; `out` then holds a part.
+    static void expand(const T* units, unsigned length, ArgLookup lookup, detail::FormatBuffer<T>& out);
+    /// Appends the plain units up to the next directive; false when there is
+    /// none, and the format is used up.
+    static bool expandPlainRun(detail::FormatCursor<T>& cursor, detail::FormatBuffer<T>& out) {
         const T* run;
         unsigned length;
         const bool directive = cursor.plainRun(run, length);
         out.put(run, length);
         return directive;
     }
-    // Appends the expansion of one directive, read after its '%'. `running`
-    // is the number of the argument that the next directive without an
-    // argument number uses; it moves past every argument used here.
-    static void expandDirective(const DirectiveSyntax<T>& syntax, std::uint32_t& running, ArgLookup lookup,
-                                const void* table, FormatBuffer<T>& out);
+    /// Appends the expansion of one directive, read after its '%'. `running`
+    /// is the number of the argument that the next directive without an
+    /// argument number uses; it moves past every argument used here. Raises
+    /// FmtException as format does.
+    static void expandDirective(const detail::DirectiveSyntax<T>& syntax, std::uint32_t& running,
+                                ArgLookup lookup, detail::FormatBuffer<T>& out);
 
+    /// Whether any argument is held.
     bool holdsArguments() const { return !args_.isEmpty(); }
+    /// Whether the format text is not empty.
     bool holdsFormat() const { return formatText_.length() != 0; }
 
-    // Where expansions are built, kept from call to call; an expansion that
-    // made it grow past this many units gives its memory back.
-    FormatBuffer<T> scratch_;
-    static constexpr unsigned keptScratchUnits = 1u << 16;
+    /// Where expansions are built, kept from call to call; the formatter
+    /// owns it.
+    detail::FormatBuffer<T>& scratch() { return scratch_; }
+    /// Gives the scratch's memory back when an expansion made it grow past
+    /// keptScratchUnits.
+    void trimScratch() { scratch_.trim(keptScratchUnits); }
 
 private:
-    static const FmtArg<T>* listedArg(const void* copies, std::uint32_t number);
+    static constexpr unsigned keptScratchUnits = 1u << 16;
 
+    detail::FormatBuffer<T> scratch_;
     String<T> formatText_;
     LinkList<FmtArg<T>> args_;
     // The copies of the arguments that `args_` lists, in their order: a
@@ -342,9 +492,9 @@ private:
     std::deque<FmtArg<T>> argCopies_;
 };
 
-extern template class FormatBuffer<char>;
-extern template class FormatBuffer<unsigned short>;
-extern template class FormatBuffer<ULong>;
+extern template class detail::FormatBuffer<char>;
+extern template class detail::FormatBuffer<unsigned short>;
+extern template class detail::FormatBuffer<ULong>;
 extern template class Formatter<char>;
 extern template class Formatter<unsigned short>;
 extern template class Formatter<ULong>;

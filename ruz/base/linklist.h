@@ -12,38 +12,56 @@
 
 namespace RUZ {
 
-// Conversions between element pointers and the chain's untyped pointers.
+/// The chain's untyped pointer for an element pointer (a const element loses
+/// its const, as the chain never writes through it).
 template <class T>
 void* untypedElement(T* element) {
     return const_cast<std::remove_cv_t<T>*>(element);
 }
 
+/// The element pointer for one of the chain's untyped pointers, which must
+/// have come from an element of type `T`.
 template <class T>
 T* typedElement(void* element) {
     return static_cast<T*>(element);
 }
 
-// A cursor over a LinkList. It stands on a node of the list, so what a change
-// of the list does to it follows the list's node technique: at the end it
-// stands on the element appended next; on a removed element it sees the
-// element that took that element's node. It must not outlive the list.
+/// A cursor over a LinkList, made by LinkList::newIterator.
+///
+/// It stands on a node of the list, so what a change of the list does to it
+/// follows the list's node technique: at the end it stands on the element
+/// appended next; on a removed element it sees the element that took that
+/// element's node; on a node that a change freed it is invalid. It borrows
+/// the list's chain, owns nothing, and must not outlive the list. Nothing
+/// throws.
+///
+/// A forward walk calls next() while hasMore() is true; a backward walk
+/// calls last() once and then previous() while hasMore() is true.
 template <class T>
 class LinkIterator : public Iterator<T> {
 public:
+    /// Stands on the first element of `chain` (at its end when it is empty);
+    /// the chain is borrowed.
     explicit LinkIterator(const LinkChain& chain) : chain_(&chain), node_(chain.head()) {}
 
+    /// The element it stands on; null at the end.
     T* current() const override { return typedElement<T>(node_->element); }
 
-    // The end node holds null and links to itself, so at the end this
-    // answers null and stays.
+    /// Returns the current element and steps to the following one.
+    ///
+    /// The end node holds null and links to itself, so at the end this
+    /// answers null and stays.
     T* next() override {
         T* element = current();
         node_ = node_->next;
         return element;
     }
 
-    // From the first element it moves to the end, as nodeBefore answers the
-    // end node there.
+    /// Returns the current element and steps to the one before it, found by
+    /// walking from the first; null, staying, at the end.
+    ///
+    /// From the first element it moves to the end, as nodeBefore answers the
+    /// end node there.
     T* previous() override {
         if (!hasMore()) return nullptr;
         T* element = current();
@@ -51,18 +69,24 @@ public:
         return element;
     }
 
+    /// Moves to the first element and returns it; null for an empty list.
     T* first() override {
         node_ = chain_->head();
         return current();
     }
 
+    /// Moves to the last element (to the end when the list is empty) and
+    /// returns it.
     T* last() override {
         node_ = chain_->lastNode();
         return current();
     }
 
+    /// Whether it stands on an element, not at the end.
     bool hasMore() const override { return node_ != chain_->end(); }
 
+    /// The number (from 1) of the element it stands on; at the end the number
+    /// of elements, so 0 for an empty list.
     unsigned position() const override { return chain_->numberOf(node_); }
 
 private:
@@ -70,21 +94,33 @@ private:
     const LinkNode* node_;
 };
 
-// A singly linked list of element pointers with an end node. Every
-// single-element operation forwards to the shared LinkChain, except `get`,
-// which asks `at`. The bulk operations are built on this list's own virtual
-// operations (append, prepend, insertAt, insertAfterAt, remove, clear,
-// indexOf), and those named after another operation (insertAllBefore after
-// insertAllAt, assign after appendAll, ...) call it, so a derived list that
-// overrides any of these changes them too. The list owns its nodes, never its
-// elements, and cannot be copied.
+/// A singly linked list of element pointers with an end node.
+///
+/// Every single-element operation forwards to the shared LinkChain, except
+/// `get`, which asks `at`. The bulk operations are built on this list's own
+/// virtual operations (append, prepend, insertAt, insertAfterAt, remove,
+/// clear, indexOf), and those named after another operation
+/// (insertAllBefore after insertAllAt, assign after appendAll, ...) call it,
+/// so a derived list that overrides any of these changes them too. The list
+/// owns its nodes, never its elements, and cannot be copied.
+///
+/// append, add, prepend, removeFirst, first and isEmpty take constant time;
+/// count, last, removeLast, at, get and the operations named ...At walk the
+/// list. Which iterators survive a change is told at LinkIterator.
+///
+/// @tparam T the element type; the list holds `T*`.
 template <class T>
 class LinkList : public XList<T> {
 public:
+    /// An empty list (it allocates its end node).
+    /// @throws std::bad_alloc when the end node cannot be allocated.
     LinkList() = default;
+    /// Lists are not copied.
     LinkList(const LinkList&) = delete;
+    /// Lists are not assigned.
     LinkList& operator=(const LinkList&) = delete;
 
+    /// Frees every node; the elements are left to their owners.
     ~LinkList() override = default;
 
     bool isEmpty() const override { return chain_.isEmpty(); }
@@ -99,7 +135,7 @@ public:
     Iterator<T>* newIterator() const override { return new LinkIterator<T>(chain_); }
 
     T* at(unsigned index) const override { return typedElement<T>(chain_.at(index)); }
-    // The element at index number - 1; number 0 names none.
+    /// The element at index number - 1; number 0 names none.
     T* get(unsigned number) const override { return number == 0 ? nullptr : this->at(number - 1); }
     unsigned indexOf(T* element) override { return chain_.indexOf(untypedElement(element)); }
     T* before(T* element) override { return typedElement<T>(chain_.before(untypedElement(element))); }
@@ -169,8 +205,7 @@ public:
     bool insertAllAt(unsigned number, const Collection<T>& collection) override {
         return insertStretchAt(number, collection, 1, all);
     }
-    bool insertRangeAfter(T* existing, const Collection<T>& collection, unsigned from,
-                          unsigned to) override {
+    bool insertRangeAfter(T* existing, const Collection<T>& collection, unsigned from, unsigned to) override {
         return this->insertRangeAfterAt(this->indexOf(existing), collection, from, to);
     }
     bool insertRangeAfterAt(unsigned number, const Collection<T>& collection, unsigned from,
@@ -249,16 +284,13 @@ private:
     }
 
     bool insertStretchAt(unsigned number, const Collection<T>& collection, unsigned from, unsigned to) {
-        return forStretch(collection, from, to, [this, &number](T* element) {
-            return this->insertAt(number++, element);
-        });
+        return forStretch(collection, from, to,
+                          [this, &number](T* element) { return this->insertAt(number++, element); });
     }
 
-    bool insertStretchAfterAt(unsigned number, const Collection<T>& collection, unsigned from,
-                              unsigned to) {
-        return forStretch(collection, from, to, [this, &number](T* element) {
-            return this->insertAfterAt(number++, element);
-        });
+    bool insertStretchAfterAt(unsigned number, const Collection<T>& collection, unsigned from, unsigned to) {
+        return forStretch(collection, from, to,
+                          [this, &number](T* element) { return this->insertAfterAt(number++, element); });
     }
 
     bool removeStretch(const Collection<T>& collection, unsigned from, unsigned to) {

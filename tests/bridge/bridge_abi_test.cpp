@@ -68,15 +68,12 @@ struct Engine {
         engineControl<void (*)(const void*, std::int32_t)>("scriptedSetRecord")(
             record.data(), static_cast<std::int32_t>(record.size()));
     }
-    std::int32_t lastOperation() {
-        return engineControl<std::int32_t (*)()>("scriptedLastOperation")();
-    }
+    std::int32_t lastOperation() { return engineControl<std::int32_t (*)()>("scriptedLastOperation")(); }
     std::int32_t calls() { return engineControl<std::int32_t (*)()>("scriptedCalls")(); }
     std::string lastArgument(std::int32_t which) {
         char buffer[512];
-        const std::int32_t length =
-            engineControl<std::int32_t (*)(std::int32_t, char*, std::int32_t)>(
-                "scriptedLastArgument")(which, buffer, sizeof buffer);
+        const std::int32_t length = engineControl<std::int32_t (*)(std::int32_t, char*, std::int32_t)>(
+            "scriptedLastArgument")(which, buffer, sizeof buffer);
         return length < 0 ? "<none>" : std::string(buffer, static_cast<std::size_t>(length));
     }
     std::array<unsigned char, 532> lastTextInfo() {
@@ -84,21 +81,16 @@ struct Engine {
         engineControl<std::int32_t (*)(unsigned char*)>("scriptedLastTextInfo")(bytes.data());
         return bytes;
     }
-    std::int32_t lastPageOnEntry() {
-        return engineControl<std::int32_t (*)()>("scriptedLastPageOnEntry")();
-    }
+    std::int32_t lastPageOnEntry() { return engineControl<std::int32_t (*)()>("scriptedLastPageOnEntry")(); }
     std::int64_t lastTellp() { return engineControl<std::int64_t (*)()>("scriptedLastTellp")(); }
-    std::int64_t lastSeekpos() {
-        return engineControl<std::int64_t (*)()>("scriptedLastSeekpos")();
-    }
+    std::int64_t lastSeekpos() { return engineControl<std::int64_t (*)()>("scriptedLastSeekpos")(); }
 };
 
 using InitFIDs = void(JNICALL*)(JNIEnv*, jclass);
 using TextCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jbyteArray, jobject);
 using PageTextCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jbyteArray, jobject, jint);
 using PwdTextCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jbyteArray, jobject, jbyteArray);
-using PwdPageTextCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jbyteArray, jobject, jint,
-                                       jbyteArray);
+using PwdPageTextCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jbyteArray, jobject, jint, jbyteArray);
 using FileInfoCall = jobject(JNICALL*)(JNIEnv*, jclass, jbyteArray);
 using PropertyCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jobject, jobject);
 using PwdPropertyCall = jint(JNICALL*)(JNIEnv*, jclass, jbyteArray, jobject, jobject, jbyteArray);
@@ -110,8 +102,76 @@ JavaWorld& world() {
     return instance;
 }
 
+#ifdef RVX_REMOTE_BRIDGE
+
+// This program itself, whose exports hold the scripted engine's control.
+void* openThisProgram() {
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(GetModuleHandleW(nullptr));
+#else
+    return dlopen(nullptr, RTLD_NOW);
+#endif
+}
+
+// Loads the library that the tests call, tells the bridge's settings which
+// host to start, and makes one call that needs a host. The bridge reads its
+// settings at that first call, with local references of its own; so every
+// case, in a program of its own or after the others, counts the references
+// of a call made after the first. File information fills no cache.
+void loadBridge() {
+    bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
+    engineLibrary = openThisProgram();
+    if (bridgeLibrary == nullptr || engineLibrary == nullptr) {
+        return;
+    }
+    Jvm& jvm = world().jvm;
+    jvm.setProperty("quorvel.rvx.host", RVX_TEST_HOST);
+    jvm.setProperty("quorvel.rvx.hosts", "2");
+    const jobject info = nativeMethod<FileInfoCall>("Java_quorvel_rvx_v4_RVXnativeV4_getRVXFileInfoV4", 12)(
+        jvm.env(), nullptr, world().bytes("doc"));
+    if (info != nullptr) {
+        jvm.env()->DeleteLocalRef(info);
+    }
+    jvm.clearPending();
+}
+
+// Runs first in a program that runs every test: the library loads while
+// nothing else is loaded.
+TEST(BridgeLoading, TheRemoteFlavourLoadsWithoutAnEngine) {
+    ASSERT_EQ(bridgeLibrary, nullptr);
+    loadBridge();
+    EXPECT_NE(bridgeLibrary, nullptr);
+    EXPECT_NE(engineLibrary, nullptr);
+}
+
+#else
+
+// Loads the library that the tests call, beside the scripted engine.
+void loadBridge() {
+    engineLibrary = openLibrary(SCRIPTED_ENGINE_LIBRARY);
+    bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
+}
+
+// Runs first in a program that runs every test: no engine is loaded yet.
+TEST(BridgeLoading, LoadsOnlyBesideTheEngine) {
+    ASSERT_EQ(bridgeLibrary, nullptr);
+    EXPECT_EQ(openLibrary(RVXJAVA_LIBRARY), nullptr) << "rvxjava loaded without rvx_txif";
+    loadBridge();
+    EXPECT_NE(engineLibrary, nullptr);
+    EXPECT_NE(bridgeLibrary, nullptr);
+}
+
+#endif
+
 class BridgeAbi : public ::testing::Test {
 protected:
+    // Each test may run in a program of its own (ctest runs one case a
+    // program on Linux) or after the others in one program.
+    static void SetUpTestSuite() {
+        if (bridgeLibrary == nullptr) {
+            loadBridge();
+        }
+    }
     void SetUp() override {
         ASSERT_NE(bridgeLibrary, nullptr) << "rvxjava is not loaded";
         world().jvm.resetCounters();
@@ -142,44 +202,7 @@ protected:
     Engine engine;
 };
 
-#ifdef RVX_REMOTE_BRIDGE
-
-// This program itself, whose exports hold the scripted engine's control.
-void* openThisProgram() {
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetModuleHandleW(nullptr));
-#else
-    return dlopen(nullptr, RTLD_NOW);
-#endif
-}
-
-// Runs first: it loads the library that the other tests use, and tells the
-// bridge's settings (read at the first call) which host to start.
-TEST(BridgeLoading, TheRemoteFlavourLoadsWithoutAnEngine) {
-    ASSERT_EQ(bridgeLibrary, nullptr);
-    bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
-    ASSERT_NE(bridgeLibrary, nullptr);
-    engineLibrary = openThisProgram();
-    ASSERT_NE(engineLibrary, nullptr);
-    world().jvm.setProperty("quorvel.rvx.host", RVX_TEST_HOST);
-    world().jvm.setProperty("quorvel.rvx.hosts", "2");
-}
-
-#else
-
-// Runs first: it loads the library that the other tests use.
-TEST(BridgeLoading, LoadsOnlyBesideTheEngine) {
-    ASSERT_EQ(bridgeLibrary, nullptr);
-    EXPECT_EQ(openLibrary(RVXJAVA_LIBRARY), nullptr) << "rvxjava loaded without rvx_txif";
-    engineLibrary = openLibrary(SCRIPTED_ENGINE_LIBRARY);
-    ASSERT_NE(engineLibrary, nullptr);
-    bridgeLibrary = openLibrary(RVXJAVA_LIBRARY);
-    ASSERT_NE(bridgeLibrary, nullptr);
-}
-
-#endif
-
-// Runs before any cache is filled.
+// Runs before any cache is filled: the first of its suite.
 TEST_F(BridgeAbi, AnUnfilledCacheRaisesIllegalStateExceptionNamingTheClass) {
     const auto getTextV4 = nativeMethod<TextCall>("Java_quorvel_rvx_v4_RVXnativeV4_getTextV4", 20);
     getTextV4(env(), nullptr, world().bytes("in"), world().bytes("out"),
@@ -235,8 +258,8 @@ class TextCalls : public BridgeAbi, public ::testing::WithParamInterface<TextCal
 TEST_P(TextCalls, ReachTheEngineWithEveryArgument) {
     initAllFIDs();
     const TextCallCase& call = GetParam();
-    const std::string name = std::string("Java_quorvel_rvx_") +
-                             (call.v3 ? "v3_RVXnativeV3_" : "v4_RVXnativeV4_") + call.name;
+    const std::string name =
+        std::string("Java_quorvel_rvx_") + (call.v3 ? "v3_RVXnativeV3_" : "v4_RVXnativeV4_") + call.name;
     const jbyteArray in = world().bytes("doc\x93\xFA");
     const jbyteArray out = world().bytes("out.txt");
     const jbyteArray pwd = world().bytes("secret");
@@ -246,14 +269,12 @@ TEST_P(TextCalls, ReachTheEngineWithEveryArgument) {
 
     jint result;
     if (call.paged && call.password) {
-        result = nativeMethod<PwdPageTextCall>(name, call.argumentBytes)(env(), nullptr, in, out,
-                                                                         info, 0, pwd);
+        result =
+            nativeMethod<PwdPageTextCall>(name, call.argumentBytes)(env(), nullptr, in, out, info, 0, pwd);
     } else if (call.paged) {
-        result =
-            nativeMethod<PageTextCall>(name, call.argumentBytes)(env(), nullptr, in, out, info, 0);
+        result = nativeMethod<PageTextCall>(name, call.argumentBytes)(env(), nullptr, in, out, info, 0);
     } else if (call.password) {
-        result =
-            nativeMethod<PwdTextCall>(name, call.argumentBytes)(env(), nullptr, in, out, info, pwd);
+        result = nativeMethod<PwdTextCall>(name, call.argumentBytes)(env(), nullptr, in, out, info, pwd);
     } else {
         result = nativeMethod<TextCall>(name, call.argumentBytes)(env(), nullptr, in, out, info);
     }
@@ -274,19 +295,18 @@ TEST_P(TextCalls, ReachTheEngineWithEveryArgument) {
     EXPECT_LE(jvm().peakLocalRefs(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllEight, TextCalls,
-    ::testing::Values(TextCallCase{"getTextV3", 20, 302, true, false, false},
-                      TextCallCase{"getPageTextV3", 24, 303, true, true, false},
-                      TextCallCase{"getPwdTextV3", 24, 305, true, false, true},
-                      TextCallCase{"getPwdPageTextV3", 28, 306, true, true, true},
-                      TextCallCase{"getTextV4", 20, 402, false, false, false},
-                      TextCallCase{"getPageTextV4", 24, 403, false, true, false},
-                      TextCallCase{"getPwdTextV4", 24, 405, false, false, true},
-                      TextCallCase{"getPwdPageTextV4", 28, 406, false, true, true}),
-    [](const ::testing::TestParamInfo<TextCallCase>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(AllEight, TextCalls,
+                         ::testing::Values(TextCallCase{"getTextV3", 20, 302, true, false, false},
+                                           TextCallCase{"getPageTextV3", 24, 303, true, true, false},
+                                           TextCallCase{"getPwdTextV3", 24, 305, true, false, true},
+                                           TextCallCase{"getPwdPageTextV3", 28, 306, true, true, true},
+                                           TextCallCase{"getTextV4", 20, 402, false, false, false},
+                                           TextCallCase{"getPageTextV4", 24, 403, false, true, false},
+                                           TextCallCase{"getPwdTextV4", 24, 405, false, false, true},
+                                           TextCallCase{"getPwdPageTextV4", 28, 406, false, true, true}),
+                         [](const ::testing::TestParamInfo<TextCallCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BridgeAbi, PageCallRaisesTheEngineCodeAsItsGenerationsException) {
     initAllFIDs();
@@ -314,8 +334,7 @@ TEST_F(BridgeAbi, FileInfoBuildsTheResultObject) {
     const auto getRVXFileInfoV4 =
         nativeMethod<FileInfoCall>("Java_quorvel_rvx_v4_RVXnativeV4_getRVXFileInfoV4", 12);
     engine.setRecord(fileInfoRecord());
-    const auto* result =
-        reinterpret_cast<Object*>(getRVXFileInfoV4(env(), nullptr, world().bytes("doc")));
+    const auto* result = reinterpret_cast<Object*>(getRVXFileInfoV4(env(), nullptr, world().bytes("doc")));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(engine.lastOperation(), 401);
     EXPECT_EQ(result->cls->name, "quorvel/rvx/v4/RVXfileInfoV4");
@@ -369,10 +388,10 @@ TEST_F(BridgeAbi, PropertiesFillAll67FieldsWithFewLocalReferences) {
     Object* property = jvm().newObject(world().propertyV3);
     const auto getPwdProperty =
         nativeMethod<PwdPropertyCall>("Java_quorvel_rvx_v3_RVXnativeV3_getPwdProperty", 24);
-    EXPECT_EQ(getPwdProperty(env(), nullptr, world().bytes("doc"),
-                             world().textInfo(world().textInfoV3, "", 0),
-                             reinterpret_cast<jobject>(property), world().bytes("pw")),
-              0);
+    EXPECT_EQ(
+        getPwdProperty(env(), nullptr, world().bytes("doc"), world().textInfo(world().textInfoV3, "", 0),
+                       reinterpret_cast<jobject>(property), world().bytes("pw")),
+        0);
     EXPECT_EQ(engine.lastOperation(), 307);
     EXPECT_EQ(engine.lastArgument(2), "pw");
     ASSERT_EQ(property->fields.size(), 67u);
@@ -400,8 +419,8 @@ class PropertyCalls : public BridgeAbi, public ::testing::WithParamInterface<Pro
 TEST_P(PropertyCalls, ReachTheEngineAndFillTheObject) {
     initAllFIDs();
     const PropertyCallCase& call = GetParam();
-    const std::string name = std::string("Java_quorvel_rvx_") +
-                             (call.v3 ? "v3_RVXnativeV3_" : "v4_RVXnativeV4_") + call.name;
+    const std::string name =
+        std::string("Java_quorvel_rvx_") + (call.v3 ? "v3_RVXnativeV3_" : "v4_RVXnativeV4_") + call.name;
     std::string record(26964, '\0');
     std::memcpy(&record[0], "The title", 9);
     std::memcpy(&record[26708], "1.2.3", 5);
@@ -412,11 +431,10 @@ TEST_P(PropertyCalls, ReachTheEngineAndFillTheObject) {
         world().textInfo(call.v3 ? world().textInfoV3 : world().textInfoV4, "grp", 0x100000001LL);
     const auto object = reinterpret_cast<jobject>(property);
 
-    const jint result =
-        call.password ? nativeMethod<PwdPropertyCall>(name, call.argumentBytes)(
-                            env(), nullptr, in, info, object, world().bytes("pw"))
-                      : nativeMethod<PropertyCall>(name, call.argumentBytes)(env(), nullptr, in,
-                                                                             info, object);
+    const jint result = call.password ? nativeMethod<PwdPropertyCall>(name, call.argumentBytes)(
+                                            env(), nullptr, in, info, object, world().bytes("pw"))
+                                      : nativeMethod<PropertyCall>(name, call.argumentBytes)(
+                                            env(), nullptr, in, info, object);
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(engine.lastOperation(), call.ordinal);
@@ -442,8 +460,7 @@ INSTANTIATE_TEST_SUITE_P(AllFour, PropertyCalls,
                          ::testing::Values(PropertyCallCase{"getProperty", 20, 304, true, false},
                                            PropertyCallCase{"getPwdProperty", 24, 307, true, true},
                                            PropertyCallCase{"getPropertyV4", 20, 404, false, false},
-                                           PropertyCallCase{"getPwdPropertyV4", 24, 407, false,
-                                                            true}),
+                                           PropertyCallCase{"getPwdPropertyV4", 24, 407, false, true}),
                          [](const ::testing::TestParamInfo<PropertyCallCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -512,22 +529,19 @@ TEST_F(BridgeAbi, AStreamWithoutWriteIsRefusedBeforeTheEngineRuns) {
 
 TEST_F(BridgeAbi, EveryOleErrFieldIsLookedUp) {
     Class& oleErr = world().oleErrClass();
-    nativeMethod<InitFIDs>("Java_quorvel_rvx_v4_RVXOleErr_initFIDs", 8)(env(),
-                                                                        world().classRef(oleErr));
+    nativeMethod<InitFIDs>("Java_quorvel_rvx_v4_RVXOleErr_initFIDs", 8)(env(), world().classRef(oleErr));
     EXPECT_EQ(jvm().pending(), nullptr);
     EXPECT_EQ(jvm().fieldLookups(), 3);
 }
 
 TEST_F(BridgeAbi, EachInitFIDsLooksUpItsFieldsInOrderWithTheirSignatures) {
-    const std::vector<std::string> textInfo = {"GroupName [B", "DefLangName [B", "bBigEndian I",
-                                               "Option J",     "Option1 J",      "Size J",
-                                               "Csv_c I"};
+    const std::vector<std::string> textInfo = {"GroupName [B", "DefLangName [B", "bBigEndian I", "Option J",
+                                               "Option1 J",    "Size J",         "Csv_c I"};
     std::vector<std::string> property;
     for (const char* name : kPropertyNames) {
         property.push_back(std::string(name) + " Ljava/lang/String;");
     }
-    const std::vector<std::string> oleErr = {"LevNum Ljava/lang/Integer;",
-                                             "DtctResult Ljava/lang/String;",
+    const std::vector<std::string> oleErr = {"LevNum Ljava/lang/Integer;", "DtctResult Ljava/lang/String;",
                                              "ErrCode Ljava/lang/Long;"};
     const struct {
         const char* function;
@@ -567,8 +581,7 @@ TEST_F(BridgeAbi, AnExceptionThatCannotBeBuiltLeavesTheFailingStepsError) {
         {"no (I)V constructor", [](Class& cls) { cls.methods.erase("<init>"); },
          [](Class& cls) { cls.methods["<init>"] = "(I)V"; }, "java/lang/NoSuchMethodError"},
         {"no class", [](Class& cls) { cls.name = "missing/RVXExceptionV4"; },
-         [](Class& cls) { cls.name = "quorvel/rvx/v4/RVXExceptionV4"; },
-         "java/lang/NoClassDefFoundError"},
+         [](Class& cls) { cls.name = "quorvel/rvx/v4/RVXExceptionV4"; }, "java/lang/NoClassDefFoundError"},
     };
     for (const auto& failure : cases) {
         engine.setResult(9);
@@ -595,8 +608,7 @@ TEST_F(BridgeAbi, PropertySlotsWithoutNulAreCutAtTheirEnd) {
     Object* property = jvm().newObject(world().propertyV4);
     const auto getPropertyV4 =
         nativeMethod<PropertyCall>("Java_quorvel_rvx_v4_RVXnativeV4_getPropertyV4", 20);
-    EXPECT_EQ(getPropertyV4(env(), nullptr, world().bytes("doc"),
-                            world().textInfo(world().textInfoV4, "", 0),
+    EXPECT_EQ(getPropertyV4(env(), nullptr, world().bytes("doc"), world().textInfo(world().textInfoV4, "", 0),
                             reinterpret_cast<jobject>(property)),
               0);
     const auto text = [&](const char* name) {

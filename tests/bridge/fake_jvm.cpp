@@ -99,8 +99,8 @@ jclass JNICALL jniGetObjectClass(JNIEnv* env, jobject object) {
     return reinterpret_cast<jclass>(jvm.localRef(asObject(object)->cls));
 }
 
-jmethodID lookUpMember(JNIEnv* env, jclass cls, const char* name, const char* signature,
-                       bool method, const char* function) {
+jmethodID lookUpMember(JNIEnv* env, jclass cls, const char* name, const char* signature, bool method,
+                       const char* function) {
     Jvm& jvm = Jvm::of(env);
     if (!jvm.checkNoPending(function)) {
         return nullptr;
@@ -205,12 +205,10 @@ bool inBounds(Jvm& jvm, jbyteArray array, jsize start, jsize length) {
     return true;
 }
 
-void JNICALL jniGetByteArrayRegion(JNIEnv* env, jbyteArray array, jsize start, jsize length,
-                                   jbyte* target) {
+void JNICALL jniGetByteArrayRegion(JNIEnv* env, jbyteArray array, jsize start, jsize length, jbyte* target) {
     Jvm& jvm = Jvm::of(env);
     if (jvm.checkNoPending("GetByteArrayRegion") && inBounds(jvm, array, start, length)) {
-        std::memcpy(target, asObject(array)->bytes.data() + start,
-                    static_cast<std::size_t>(length));
+        std::memcpy(target, asObject(array)->bytes.data() + start, static_cast<std::size_t>(length));
     }
 }
 
@@ -218,8 +216,7 @@ void JNICALL jniSetByteArrayRegion(JNIEnv* env, jbyteArray array, jsize start, j
                                    const jbyte* source) {
     Jvm& jvm = Jvm::of(env);
     if (jvm.checkNoPending("SetByteArrayRegion") && inBounds(jvm, array, start, length)) {
-        std::memcpy(asObject(array)->bytes.data() + start, source,
-                    static_cast<std::size_t>(length));
+        std::memcpy(asObject(array)->bytes.data() + start, source, static_cast<std::size_t>(length));
     }
 }
 
@@ -236,14 +233,12 @@ jbyteArray JNICALL jniNewByteArray(JNIEnv* env, jsize length) {
     return static_cast<jbyteArray>(jvm.localRef(asObject(array)));
 }
 
-jmethodID JNICALL jniGetStaticMethodID(JNIEnv* env, jclass cls, const char* name,
-                                      const char* signature) {
+jmethodID JNICALL jniGetStaticMethodID(JNIEnv* env, jclass cls, const char* name, const char* signature) {
     return lookUpMember(env, cls, name, signature, true, "GetStaticMethodID");
 }
 
 // The only static method the bridge calls is System.getProperty(String).
-jobject JNICALL jniCallStaticObjectMethodV(JNIEnv* env, jclass, jmethodID method,
-                                           va_list arguments) {
+jobject JNICALL jniCallStaticObjectMethodV(JNIEnv* env, jclass, jmethodID method, va_list arguments) {
     Jvm& jvm = Jvm::of(env);
     if (!jvm.checkNoPending("CallStaticObjectMethod")) {
         return nullptr;
@@ -324,11 +319,9 @@ Jvm::Jvm() {
     table_.CallStaticObjectMethodV = jniCallStaticObjectMethodV;
     table_.GetStringUTFChars = jniGetStringUTFChars;
     table_.ReleaseStringUTFChars = jniReleaseStringUTFChars;
-    defineClass("java/lang/System").methods["getProperty"] =
-        "(Ljava/lang/String;)Ljava/lang/String;";
-    for (const char* error :
-         {"java/lang/NullPointerException", "java/lang/IllegalArgumentException",
-          "java/lang/IllegalStateException", "java/lang/OutOfMemoryError"}) {
+    defineClass("java/lang/System").methods["getProperty"] = "(Ljava/lang/String;)Ljava/lang/String;";
+    for (const char* error : {"java/lang/NullPointerException", "java/lang/IllegalArgumentException",
+                              "java/lang/IllegalStateException", "java/lang/OutOfMemoryError"}) {
         defineClass(error);
     }
 }
@@ -391,8 +384,7 @@ std::string Jvm::pendingMessage() const { return pending_ != nullptr ? pending_-
 
 bool Jvm::checkNoPending(const char* function) {
     if (pending_ != nullptr) {
-        misuses_.push_back(std::string(function) + " called with " + pending_->cls->name +
-                           " pending");
+        misuses_.push_back(std::string(function) + " called with " + pending_->cls->name + " pending");
         return false;
     }
     return true;

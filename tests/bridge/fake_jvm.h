@@ -27,15 +27,15 @@ struct Value {
 
 struct Object {
     Class* cls = nullptr;
-    std::string bytes;                      // byte[] contents, or a String's modified UTF-8
-    std::map<std::string, Value> fields;    // by field name
+    std::string bytes;                    // byte[] contents, or a String's modified UTF-8
+    std::map<std::string, Value> fields;  // by field name
     std::vector<Value> constructorArguments;
 };
 
 struct Class {
-    std::string name;                             // "quorvel/rvx/v4/RVXTextInfoV4"
-    std::map<std::string, std::string> fields;    // name -> signature
-    std::map<std::string, std::string> methods;   // name -> signature
+    std::string name;                            // "quorvel/rvx/v4/RVXTextInfoV4"
+    std::map<std::string, std::string> fields;   // name -> signature
+    std::map<std::string, std::string> methods;  // name -> signature
 };
 
 // Identifies a field or a method: the class, the name and the signature.
@@ -66,9 +66,7 @@ public:
     void failNewByteArray(bool fail) { failNewByteArray_ = fail; }
 
     // The system properties that java.lang.System.getProperty answers.
-    void setProperty(const std::string& name, const std::string& value) {
-        properties_[name] = value;
-    }
+    void setProperty(const std::string& name, const std::string& value) { properties_[name] = value; }
     void clearProperty(const std::string& name) { properties_.erase(name); }
     const std::string* property(const std::string& name) const;
     bool newByteArrayFails() const { return failNewByteArray_; }

@@ -77,9 +77,8 @@ struct JavaWorld {
 
     Class& textInfoClass(const char* name) {
         Class& cls = jvm.defineClass(name);
-        cls.fields = {{"GroupName", "[B"}, {"DefLangName", "[B"}, {"bBigEndian", "I"},
-                      {"Option", "J"},     {"Option1", "J"},      {"Size", "J"},
-                      {"Csv_c", "I"}};
+        cls.fields = {{"GroupName", "[B"}, {"DefLangName", "[B"}, {"bBigEndian", "I"}, {"Option", "J"},
+                      {"Option1", "J"},    {"Size", "J"},         {"Csv_c", "I"}};
         return cls;
     }
     Class& propertyClass(const char* name) {

@@ -70,8 +70,8 @@ class DemoEngineLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(engine_.loaded()) << "cannot load " << RVX_DEMO_ENGINE_FILE;
-        folder_ = fs::temp_directory_path() /
-                  ("rvx-demo-engine-library-" + std::to_string(std::random_device{}()));
+        folder_ =
+            fs::temp_directory_path() / ("rvx-demo-engine-library-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder_);
         document_ = (folder_ / "pages.txt").string();
         std::ofstream(document_, std::ios::binary) << "Title line\n\fsecond page\n";
@@ -86,11 +86,11 @@ protected:
 
 TEST_F(DemoEngineLibraryTest, EveryOperationIsBound) {
     const std::pair<const char*, int> operations[] = {
-        {"rvxFileInfoV3", 301},    {"rvxTextV3", 302},         {"rvxPageTextV3", 303},
-        {"rvxPropertyV3", 304},    {"rvxPwdTextV3", 305},      {"rvxPwdPageTextV3", 306},
-        {"rvxPwdPropertyV3", 307}, {"rvxFileInfoV4", 401},     {"rvxTextV4", 402},
-        {"rvxPageTextV4", 403},    {"rvxPropertyV4", 404},     {"rvxPwdTextV4", 405},
-        {"rvxPwdPageTextV4", 406}, {"rvxPwdPropertyV4", 407},  {"rvxTextStreamV4", 420},
+        {"rvxFileInfoV3", 301},       {"rvxTextV3", 302},        {"rvxPageTextV3", 303},
+        {"rvxPropertyV3", 304},       {"rvxPwdTextV3", 305},     {"rvxPwdPageTextV3", 306},
+        {"rvxPwdPropertyV3", 307},    {"rvxFileInfoV4", 401},    {"rvxTextV4", 402},
+        {"rvxPageTextV4", 403},       {"rvxPropertyV4", 404},    {"rvxPwdTextV4", 405},
+        {"rvxPwdPageTextV4", 406},    {"rvxPwdPropertyV4", 407}, {"rvxTextStreamV4", 420},
         {"rvxPageTextStreamV4", 421},
     };
     for (const auto& [name, ordinal] : operations) {
@@ -103,8 +103,7 @@ TEST_F(DemoEngineLibraryTest, CallsAcrossTheLibraryBoundary) {
     const auto pageText = engine_.operation<decltype(rvxPageTextV4)>("rvxPageTextV4", 403);
     const auto property = engine_.operation<decltype(rvxPropertyV4)>("rvxPropertyV4", 404);
     const auto textStream = engine_.operation<decltype(rvxTextStreamV4)>("rvxTextStreamV4", 420);
-    const auto pageStream =
-        engine_.operation<decltype(rvxPageTextStreamV4)>("rvxPageTextStreamV4", 421);
+    const auto pageStream = engine_.operation<decltype(rvxPageTextStreamV4)>("rvxPageTextStreamV4", 421);
     ASSERT_TRUE(fileInfo && pageText && property && textStream && pageStream);
     rvx::TextInfoRecV4 textInfo{};
 

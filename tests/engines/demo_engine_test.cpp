@@ -86,8 +86,7 @@ const TextOperation kTextOperations[] = {
     {"password page text V3", true,
      [](const std::string& in, const std::string& out, std::int32_t* page) {
          TextInfos infos;
-         return fileOutcome(rvxPwdPageTextV3(in.c_str(), out.c_str(), &infos.v3, page, "secret"),
-                            out);
+         return fileOutcome(rvxPwdPageTextV3(in.c_str(), out.c_str(), &infos.v3, page, "secret"), out);
      }},
     {"text V4", false,
      [](const std::string& in, const std::string& out, std::int32_t*) {
@@ -97,8 +96,7 @@ const TextOperation kTextOperations[] = {
     {"page text V4", true,
      [](const std::string& in, const std::string& out, std::int32_t* page) {
          TextInfos infos;
-         return fileOutcome(rvxPageTextV4(in.c_str(), out.c_str(), &infos.v4, page, nullptr),
-                            out);
+         return fileOutcome(rvxPageTextV4(in.c_str(), out.c_str(), &infos.v4, page, nullptr), out);
      }},
     {"password text V4", false,
      [](const std::string& in, const std::string& out, std::int32_t*) {
@@ -108,8 +106,7 @@ const TextOperation kTextOperations[] = {
     {"password page text V4", true,
      [](const std::string& in, const std::string& out, std::int32_t* page) {
          TextInfos infos;
-         return fileOutcome(
-             rvxPwdPageTextV4(in.c_str(), out.c_str(), &infos.v4, page, "", nullptr), out);
+         return fileOutcome(rvxPwdPageTextV4(in.c_str(), out.c_str(), &infos.v4, page, "", nullptr), out);
      }},
     {"text to stream", false,
      [](const std::string& in, const std::string&, std::int32_t*) {
@@ -122,15 +119,12 @@ const TextOperation kTextOperations[] = {
      [](const std::string& in, const std::string&, std::int32_t* page) {
          TextInfos infos;
          std::ostringstream stream;
-         const std::int32_t code =
-             rvxPageTextStreamV4(in.c_str(), &stream, &infos.v4, page, nullptr);
+         const std::int32_t code = rvxPageTextStreamV4(in.c_str(), &stream, &infos.v4, page, nullptr);
          return Outcome{code, stream.str()};
      }},
 };
 
-bool writesFile(const TextOperation& operation) {
-    return std::strstr(operation.name, "stream") == nullptr;
-}
+bool writesFile(const TextOperation& operation) { return std::strstr(operation.name, "stream") == nullptr; }
 
 // What an operation that delivers no text leaves behind: no output file, or
 // an empty stream.
@@ -165,9 +159,8 @@ class DemoEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() /
-                  ("rvx-demo-engine-" + std::string(test->name()) + "-" +
-                   std::to_string(std::random_device{}()));
+        folder_ = fs::temp_directory_path() / ("rvx-demo-engine-" + std::string(test->name()) + "-" +
+                                               std::to_string(std::random_device{}()));
         fs::create_directories(folder_);
     }
 
@@ -199,25 +192,38 @@ TEST_F(DemoEngineTest, DetectsTheEncodingAndDeliversUtf8) {
     };
     const Case cases[] = {
         {"ASCII", "Hello\nworld\n", "ASCII", "Hello\nworld\n"},
-        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e\n", "UTF-8", "Gr\xC3\xBC\xC3\x9F" "e\n"},
+        {"UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e\n",
+         "UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e\n"},
         {"UTF-8 BOM is dropped", "\xEF\xBB\xBFZ\xC3\xBCrich", "UTF-8 with BOM", "Z\xC3\xBCrich"},
-        {"invalid byte after a UTF-8 BOM", "\xEF\xBB\xBF" "a\xFF" "b", "UTF-8 with BOM",
-         "a\xEF\xBF\xBD" "b"},
-        {"UTF-16LE with a surrogate pair", bytes("\xFF\xFE" "A\0\xE9\0\x3D\xD8\x00\xDE"),
+        {"invalid byte after a UTF-8 BOM",
+         "\xEF\xBB\xBF"
+         "a\xFF"
+         "b",
+         "UTF-8 with BOM",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"UTF-16LE with a surrogate pair",
+         bytes("\xFF\xFE"
+               "A\0\xE9\0\x3D\xD8\x00\xDE"),
          "UTF-16LE with BOM", "A\xC3\xA9\xF0\x9F\x98\x80"},
         {"UTF-16BE", bytes("\xFE\xFF\0A\x04\x16\0\n"), "UTF-16BE with BOM", "A\xD0\x96\n"},
-        {"unpaired surrogate in UTF-16", bytes("\xFF\xFE\x00\xD8" "B\0"), "UTF-16LE with BOM",
-         "\xEF\xBF\xBD" "B"},
+        {"unpaired surrogate in UTF-16",
+         bytes("\xFF\xFE\x00\xD8"
+               "B\0"),
+         "UTF-16LE with BOM",
+         "\xEF\xBF\xBD"
+         "B"},
         {"Latin-1", "caf\xE9\n", "Latin-1", "caf\xC3\xA9\n"},
         {"overlong UTF-8 is Latin-1", "\xC0\xAF", "Latin-1", "\xC3\x80\xC2\xAF"},
         {"four-byte UTF-8", "\xF0\x9F\x98\x80", "UTF-8", "\xF0\x9F\x98\x80"},
-        {"UTF-8-encoded surrogate is Latin-1", "\xED\xA0\x80", "Latin-1",
-         "\xC3\xAD\xC2\xA0\xC2\x80"},
-        {"beyond U+10FFFF is Latin-1", "\xF4\x90\x80\x80", "Latin-1",
-         "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
+        {"UTF-8-encoded surrogate is Latin-1", "\xED\xA0\x80", "Latin-1", "\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"beyond U+10FFFF is Latin-1", "\xF4\x90\x80\x80", "Latin-1", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
         {"truncated UTF-8 is Latin-1", "ab\xE2\x82", "Latin-1", "ab\xC3\xA2\xC2\x82"},
-        {"controls of ordinary text", "a\tb\r\n\x1B[1mc\x0B\x1A", "ASCII",
-         "a\tb\r\n\x1B[1mc\x0B\x1A"},
+        {"controls of ordinary text", "a\tb\r\n\x1B[1mc\x0B\x1A", "ASCII", "a\tb\r\n\x1B[1mc\x0B\x1A"},
         {"empty file", "", "ASCII", ""},
     };
     for (const Case& c : cases) {
@@ -248,9 +254,12 @@ TEST_F(DemoEngineTest, RefusesContentThatIsNotText) {
         {"NUL in ASCII", bytes("abc\0def")},
         {"NUL in Latin-1", bytes("caf\xE9\0")},
         {"C0 control", "abc\x01"},
-        {"NUL in UTF-8 after a BOM", bytes("\xEF\xBB\xBF" "a\0")},
-        {"NUL in UTF-16LE", bytes("\xFF\xFE" "a\0\0\0")},
-        {"odd-length UTF-16", bytes("\xFF\xFE" "a\0b")},
+        {"NUL in UTF-8 after a BOM", bytes("\xEF\xBB\xBF"
+                                           "a\0")},
+        {"NUL in UTF-16LE", bytes("\xFF\xFE"
+                                  "a\0\0\0")},
+        {"odd-length UTF-16", bytes("\xFF\xFE"
+                                    "a\0b")},
         {"image header", bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR")},
     };
     for (const auto& [label, raw] : cases) {
@@ -285,7 +294,10 @@ TEST_F(DemoEngineTest, SplitsPagesAtFormFeeds) {
         {"no form feed", "only\n", {"only\n"}},
         {"empty document", "", {""}},
         {"a lone form feed", "\f", {""}},
-        {"UTF-16LE pages", bytes("\xFF\xFE" "a\0\x0C\0\xE9\0"), {"a", "\xC3\xA9"}},
+        {"UTF-16LE pages",
+         bytes("\xFF\xFE"
+               "a\0\x0C\0\xE9\0"),
+         {"a", "\xC3\xA9"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -328,17 +340,15 @@ TEST_F(DemoEngineTest, TitleAndParagraphsComeFromTheText) {
     };
     const Case cases[] = {
         {"title after blank lines, trimmed",
-         "\n \t\n  Quarterly report  \r\n\r\nFirst\nsecond\n\nThird\fFourth\n",
-         "Quarterly report", "4"},
+         "\n \t\n  Quarterly report  \r\n\r\nFirst\nsecond\n\nThird\fFourth\n", "Quarterly report", "4"},
         {"title on a later page", "\f\n\fHeading\n", "Heading", "1"},
         {"empty document", "", "", "0"},
         {"only white space", " \n\t\r\n", "", "0"},
         {"CRLF blank lines separate paragraphs", "a\r\n\r\nb\r\n", "a", "2"},
         {"Latin-1 title", "Caf\xE9 menu\n", "Caf\xC3\xA9 menu", "1"},
-        {"characters beyond U+FFFF become U+FFFD", "\xF0\x9F\x98\x80 smile",
-         "\xEF\xBF\xBD smile", "1"},
-        {"a long title is cut before the character that does not fit",
-         repeat("\xC3\xA9", 600), repeat("\xC3\xA9", 513), "1"},
+        {"characters beyond U+FFFF become U+FFFD", "\xF0\x9F\x98\x80 smile", "\xEF\xBF\xBD smile", "1"},
+        {"a long title is cut before the character that does not fit", repeat("\xC3\xA9", 600),
+         repeat("\xC3\xA9", 513), "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -367,8 +377,8 @@ TEST_F(DemoEngineTest, PropertiesTellSizeTimeAndType) {
     EXPECT_STREQ(props.descriptive_type, "Plain text, Latin-1");
     EXPECT_STREQ(props.descriptive_name, "report.txt");
     EXPECT_STREQ(props.encryptionflag, "0");
-    for (const char* unknown : {props.author, props.subject, props.createdate, props.creator,
-                                props.language, props.version_number}) {
+    for (const char* unknown : {props.author, props.subject, props.createdate, props.creator, props.language,
+                                props.version_number}) {
         EXPECT_STREQ(unknown, "");
     }
 }
@@ -451,14 +461,11 @@ TEST_F(DemoEngineTest, NullPointersAreRefused) {
         {"file information without a record", rvxFileInfoV4(in.c_str(), nullptr)},
         {"text without a path", rvxTextV4(nullptr, out.c_str(), nullptr, nullptr)},
         {"text without an output", rvxTextV4(in.c_str(), nullptr, nullptr, nullptr)},
-        {"page text without a page", rvxPageTextV4(in.c_str(), out.c_str(), nullptr, nullptr,
-                                                   nullptr)},
+        {"page text without a page", rvxPageTextV4(in.c_str(), out.c_str(), nullptr, nullptr, nullptr)},
         {"properties without a record", rvxPropertyV4(in.c_str(), nullptr, nullptr)},
         {"stream without a stream", rvxTextStreamV4(in.c_str(), nullptr, nullptr, nullptr)},
-        {"page stream without a page",
-         rvxPageTextStreamV4(in.c_str(), &stream, nullptr, nullptr, nullptr)},
-        {"page stream without a stream",
-         rvxPageTextStreamV4(in.c_str(), nullptr, nullptr, &page, nullptr)},
+        {"page stream without a page", rvxPageTextStreamV4(in.c_str(), &stream, nullptr, nullptr, nullptr)},
+        {"page stream without a stream", rvxPageTextStreamV4(in.c_str(), nullptr, nullptr, &page, nullptr)},
     };
     for (const auto& [label, code] : cases) EXPECT_EQ(code, kInvalidArgument) << label;
     EXPECT_EQ(readIfExists(out), std::nullopt);
@@ -475,7 +482,12 @@ TEST(DemoEngineSlots, CopyToSlotKeepsValidTextInsideTheSlot) {
     const Case cases[] = {
         {"fits", "abc", 8, "abc"},
         {"cut to leave room for the NUL", "abcdef", 4, "abc"},
-        {"invalid byte becomes U+FFFD", "a\xFF" "b", 8, "a\xEF\xBF\xBD" "b"},
+        {"invalid byte becomes U+FFFD",
+         "a\xFF"
+         "b",
+         8,
+         "a\xEF\xBF\xBD"
+         "b"},
         {"a character that does not fit whole is left out", "ab\xC3\xA9", 4, "ab"},
         {"empty", "", 1, ""},
     };

@@ -5,6 +5,8 @@ standard output and standard error and the same exit status.
 
 Usage: compare_with_native.py --wine LOADER --windows EXE --native EXE
 
+Without a Linux build at EXE the comparison is skipped, with exit status 77.
+
 The input is generated from a fixed seed: words of several scripts in random
 case with punctuation, every kind of white space, carriage returns alone and
 before line feeds, bytes 0x1A and 0, ill-formed UTF-8, and lines longer than
@@ -19,6 +21,7 @@ import sys
 import tempfile
 
 SEED = 20240614
+SKIPPED = 77  # the test's SKIP_RETURN_CODE
 
 
 def generated_text(size):
@@ -55,9 +58,9 @@ def main():
     parser.add_argument("--native", required=True)
     args = parser.parse_args()
     if not os.access(args.native, os.X_OK):
-        print(f"no Linux build of textstats at {args.native}: build the Linux tree first "
-              "(scripts/test does) or set RVX_NATIVE_TREE")
-        return 1
+        print(f"SKIPPED: no Linux build of textstats at {args.native}: build the Linux tree "
+              "first (scripts/test does) or set RVX_NATIVE_TREE")
+        return SKIPPED
 
     print(f"seed {SEED}")
     failures = 0

@@ -104,7 +104,8 @@ struct Model {
 bool isWhiteSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool isPunctuation(unsigned char c) {
-    return c != 0 && std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").find(char(c)) != std::string_view::npos;
+    return c != 0 &&
+           std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").find(char(c)) != std::string_view::npos;
 }
 
 // The length of the well-formed UTF-8 sequence at text[i], or 0: a lead
@@ -112,7 +113,11 @@ bool isPunctuation(unsigned char c) {
 // point is no overlong form, no surrogate, at most U+10FFFF.
 std::size_t sequenceAt(const std::string& text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+    const std::size_t length = lead < 0x80       ? 1
+                               : lead >> 5 == 6  ? 2
+                               : lead >> 4 == 14 ? 3
+                               : lead >> 3 == 30 ? 4
+                                                 : 0;
     if (length == 0 || i + length > text.size()) return 0;
     std::uint32_t point = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -131,7 +136,8 @@ void modelLine(const std::string& line, Model& model) {
     if (!content.empty() && content.back() == '\n') content.pop_back();
     if (!content.empty() && content.back() == '\r' && line.back() == '\n') content.pop_back();
     std::uint64_t characters = 0;
-    for (std::size_t i = 0; i < content.size(); ++characters) i += std::max<std::size_t>(1, sequenceAt(content, i));
+    for (std::size_t i = 0; i < content.size(); ++characters)
+        i += std::max<std::size_t>(1, sequenceAt(content, i));
     model.characters += characters + (line.size() - content.size());
     if (model.longestLine == 0 || characters > model.longest) {
         model.longest = characters;
@@ -203,14 +209,16 @@ void expectModel(const ChildRun& run, const std::string& text, std::size_t top) 
     EXPECT_EQ(figureOf(report, "characters"), model.characters);
     EXPECT_EQ(figureOf(report, "bytes"), text.size());
     EXPECT_EQ(figureOf(report, "distinct words"), model.counts.size());
-    const std::string longest = model.longestLine == 0 ? "none\n"
-                                                       : std::to_string(model.longest) + " characters, line " +
-                                                             std::to_string(model.longestLine) + "\n";
+    const std::string longest =
+        model.longestLine == 0
+            ? "none\n"
+            : std::to_string(model.longest) + " characters, line " + std::to_string(model.longestLine) + "\n";
     EXPECT_NE(report.find(longest), std::string::npos) << longest;
     // The map holds the words in byte order, which stays among equal counts.
     std::vector<std::pair<std::uint64_t, std::string>> expected;
     for (const auto& [word, count] : model.counts) expected.emplace_back(count, word);
-    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     expected.resize(std::min(top, expected.size()));
     EXPECT_TRUE(tableOf(report) == expected);
 }
@@ -223,18 +231,29 @@ void expectModel(const ChildRun& run, const std::string& text, std::size_t top) 
 // bytes, every white space and runs of it, words alike in their first eight
 // or sixteen bytes, and lines longer than the program's 64 KiB blocks.
 std::string trickyText(std::mt19937& random, std::size_t size) {
-    const auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-    const std::vector<std::string> spaces = {" ", " ", " ", "\t", "\n", "\n", "\v", "\f", "\r", "\r\n", "  \n\r"};
-    const std::vector<std::string> odd = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82",
-                                          "\xF4\x90\x80\x80", "\xED\xA0\x80", "\xC0\xAF", "\x1A", "\x7F",
-                                          std::string(1, '\0'), "\x08"};
+    const auto pick = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    const std::vector<std::string> spaces = {" ",  " ",  " ",  "\t",   "\n",    "\n",
+                                             "\v", "\f", "\r", "\r\n", "  \n\r"};
+    const std::vector<std::string> odd = {"\xC3\xA9",
+                                          "\xE2\x82\xAC",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xE2\x82",
+                                          "\xF4\x90\x80\x80",
+                                          "\xED\xA0\x80",
+                                          "\xC0\xAF",
+                                          "\x1A",
+                                          "\x7F",
+                                          std::string(1, '\0'),
+                                          "\x08"};
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{";
     const std::string punctuation = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
     // Words alike in their first eight or sixteen bytes, and as long.
-    const std::vector<std::string> alike = {"Parametrised",         "parametriseS",         "parametriser",
-                                            "sixteen-letterS!",     "Sixteen-letters?",     "sixteen-letterz",
-                                            "Internationalisation", "internationalisatioN", "internationalisatioM",
-                                            "eightchR",             std::string(40, 'Q'),   std::string(17, 'q')};
+    const std::vector<std::string> alike = {
+        "Parametrised",         "parametriseS",    "parametriser",         "sixteen-letterS!",
+        "Sixteen-letters?",     "sixteen-letterz", "Internationalisation", "internationalisatioN",
+        "internationalisatioM", "eightchR",        std::string(40, 'Q'),   std::string(17, 'q')};
     std::string text;
     while (text.size() < size) {
         const std::size_t kind = pick(1000);
@@ -277,7 +296,8 @@ TEST(Textstats, LongUtf16TextReportsAsItsUtf8Form) {
     std::mt19937 random(7);
     std::string utf8;
     std::string utf16;
-    const std::vector<char32_t> points = {U'a', U'B', U'z', U'Z', U' ', U'\n', U'\t', U'.', U'\u00E9', U'\u00C9',
+    const std::vector<char32_t> points = {U'a',      U'B',      U'z',          U'Z',      U' ',
+                                          U'\n',     U'\t',     U'.',          U'\u00E9', U'\u00C9',
                                           U'\u20AC', U'\u65E5', U'\U0001F600', U'\r'};
     while (utf8.size() < 300000) {
         const char32_t c = points[std::uniform_int_distribution<std::size_t>(0, points.size() - 1)(random)];
@@ -391,7 +411,8 @@ TEST(Textstats, UnopenableFileIsNamedOnStandardErrorWithExitStatusOne) {
         const ChildRun run = textstats(arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors, "textstats: cannot open textstats-no-such-file.txt: No such file or directory\n");
+        EXPECT_EQ(run.errors,
+                  "textstats: cannot open textstats-no-such-file.txt: No such file or directory\n");
     }
     std::remove("textstats-present.txt");
 }

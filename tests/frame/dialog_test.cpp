@@ -70,7 +70,8 @@ TEST_F(ModelessDialog, CreateMakesAShownWindowFromItsTemplateThroughWmInitDialog
     GetWindowTextA(dialog.hwnd, caption, sizeof caption);
     EXPECT_STREQ(caption, "Probe");
     HWND owner = GetWindow(dialog.hwnd, GW_OWNER);
-    EXPECT_TRUE(owner == nullptr || owner == GetDesktopWindow()) << "a dialog without parent belongs to the desktop";
+    EXPECT_TRUE(owner == nullptr || owner == GetDesktopWindow())
+        << "a dialog without parent belongs to the desktop";
 }
 
 TEST_F(ModelessDialog, CreateFindsANamedTemplateAndTheParentsWindow) {
@@ -127,7 +128,8 @@ TEST_F(ModelessDialog, DialogProcAnswersTrueToWmInitDialogWhateverTheHandlerAnsw
     dialog.create();
     ASSERT_NE(dialog.hwnd, nullptr);
     ProbeDlg other;
-    EXPECT_EQ(dialogProc(dialog.hwnd, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(static_cast<Dlg*>(&other))), TRUE);
+    EXPECT_EQ(dialogProc(dialog.hwnd, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(static_cast<Dlg*>(&other))),
+              TRUE);
     EXPECT_EQ(other.hwnd, dialog.hwnd) << "the dialog object of WM_INITDIALOG takes the window";
     EXPECT_EQ(other.initWindows, (std::vector<HWND>{dialog.hwnd}));
 }
@@ -169,7 +171,8 @@ TEST_F(ModelessDialog, ItemTextGoesToAndComesFromTheControl) {
 // Ends a modal run of the dialog from its own WM_INITDIALOG with a result.
 class EndingDlg final : public ModelessDlg {
 public:
-    explicit EndingDlg(unsigned char result) : ModelessDlg(MAKEINTRESOURCEA(IDD_PROBE), nullptr), result(result) {}
+    explicit EndingDlg(unsigned char result)
+        : ModelessDlg(MAKEINTRESOURCEA(IDD_PROBE), nullptr), result(result) {}
     int onInitDialog() override {
         PostMessageA(hwnd, WM_COMMAND, IDOK, 0);
         return 0;
@@ -194,12 +197,14 @@ TEST_F(ModelessDialog, EndDialogEndsAModalRunWithAnEightBitResult) {
 // Gives itself a size in pixels before the frame centres it.
 class SizedDlg final : public ModelessDlg {
 public:
-    SizedDlg(int width, int height) : ModelessDlg(MAKEINTRESOURCEA(IDD_PLAIN), nullptr), width(width), height(height) {}
+    SizedDlg(int width, int height)
+        : ModelessDlg(MAKEINTRESOURCEA(IDD_PLAIN), nullptr), width(width), height(height) {}
     ~SizedDlg() {
         if (hwnd) DestroyWindow(hwnd);
     }
     int handleMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_INITDIALOG) SetWindowPos(hwnd, nullptr, 7, 11, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (msg == WM_INITDIALOG)
+            SetWindowPos(hwnd, nullptr, 7, 11, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
         return ModelessDlg::handleMessage(msg, wParam, lParam);
     }
     int width;
@@ -227,7 +232,8 @@ TEST_F(Centring, PlacesTheDialogHalfTheDifferenceFromTheDesktopsCorner) {
         int y;
     };
     const Case cases[] = {
-        {780, 300, 390, 150}, {779, 301, 389, 150}, {0, 0, 0, 0}, {1, 3, 0, 1}, {-101, -51, -50, -25}, {-2, -1, -1, 0},
+        {780, 300, 390, 150}, {779, 301, 389, 150},  {0, 0, 0, 0},
+        {1, 3, 0, 1},         {-101, -51, -50, -25}, {-2, -1, -1, 0},
     };
     for (const Case& c : cases) {
         SizedDlg dialog(desktopWidth - c.narrower, desktopHeight - c.lower);
@@ -237,8 +243,10 @@ TEST_F(Centring, PlacesTheDialogHalfTheDifferenceFromTheDesktopsCorner) {
         GetWindowRect(dialog.hwnd, &placed);
         ASSERT_EQ(placed.right - placed.left, dialog.width) << "the window keeps its size";
         ASSERT_EQ(placed.bottom - placed.top, dialog.height);
-        EXPECT_EQ(placed.left, c.x) << "dialog " << dialog.width << " wide on a desktop " << desktopWidth << " wide";
-        EXPECT_EQ(placed.top, c.y) << "dialog " << dialog.height << " high on a desktop " << desktopHeight << " high";
+        EXPECT_EQ(placed.left, c.x) << "dialog " << dialog.width << " wide on a desktop " << desktopWidth
+                                    << " wide";
+        EXPECT_EQ(placed.top, c.y) << "dialog " << dialog.height << " high on a desktop " << desktopHeight
+                                   << " high";
     }
 }
 

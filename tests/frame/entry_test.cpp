@@ -57,8 +57,8 @@ Finished runProgram(const std::string& program, const std::string& arguments, WO
     startup.hStdError = writeEnd;
     std::string line = "\"" + program + "\" " + arguments;
     PROCESS_INFORMATION process{};
-    const BOOL created = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    const BOOL created =
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     CloseHandle(writeEnd);
     if (!created) {
         ADD_FAILURE() << "cannot start " << program << ": " << GetLastError();

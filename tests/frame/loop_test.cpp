@@ -21,17 +21,17 @@ std::vector<Received> received;
 
 LRESULT CALLBACK plainWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-    case WM_COMMAND:
-        received.push_back({msg, wParam});
-        return 0;
-    case finish:
-        PostQuitMessage(finishedCode);
-        return 0;
-    default:
-        return DefWindowProcA(window, msg, wParam, lParam);
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+        case WM_COMMAND:
+            received.push_back({msg, wParam});
+            return 0;
+        case finish:
+            PostQuitMessage(finishedCode);
+            return 0;
+        default:
+            return DefWindowProcA(window, msg, wParam, lParam);
     }
 }
 
@@ -45,8 +45,8 @@ public:
             wc.lpszClassName = "RvxFramePlainWindow";
             return RegisterClassA(&wc);
         }();
-        hwnd = CreateWindowExA(0, MAKEINTATOM(windowClass), "plain", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
+        hwnd = CreateWindowExA(0, MAKEINTATOM(windowClass), "plain", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     }
     ~PlainWindow() { DestroyWindow(hwnd); }
     PlainWindow(const PlainWindow&) = delete;
@@ -179,8 +179,8 @@ public:
             return RegisterClassA(&wc);
         }();
         CLIENTCREATESTRUCT menus{nullptr, 1000};
-        client.hwnd = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 180, 80,
-                                      frame, nullptr, GetModuleHandleA(nullptr), &menus);
+        client.hwnd = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                      180, 80, frame, nullptr, GetModuleHandleA(nullptr), &menus);
         child = CreateMDIWindowA(reinterpret_cast<LPCSTR>(MAKEINTATOM(childClass)), "child", 0, 0, 0, 100, 50,
                                  client.hwnd, GetModuleHandleA(nullptr), 0);
     }

@@ -61,7 +61,8 @@ TEST_F(MessageBox, ShowsTheFormattedTextOwnedByTheDesktop) {
 
 TEST_F(MessageBox, AnOwnerWithoutWindowMeansTheDesktop) {
     VWin windowless;
-    EXPECT_EQ(showAndClose(&windowless, "%s has %u lines (%c) %x", "Report", "notes.txt", 12u, 'k', 255u), IDOK);
+    EXPECT_EQ(showAndClose(&windowless, "%s has %u lines (%c) %x", "Report", "notes.txt", 12u, 'k', 255u),
+              IDOK);
     EXPECT_EQ(seen.text, "notes.txt has 12 lines (k) ff");
     EXPECT_TRUE(seen.owner == nullptr || seen.owner == GetDesktopWindow());
 }

@@ -27,8 +27,9 @@ bool recordingModule(bool start) {
     return start ? startAnswers[slot] : stopAnswers[slot];
 }
 
-constexpr ModuleCallback recorders[moduleSlotCount] = {recordingModule<0>, recordingModule<1>, recordingModule<2>,
-                                                        recordingModule<3>, recordingModule<4>, recordingModule<5>};
+constexpr ModuleCallback recorders[moduleSlotCount] = {recordingModule<0>, recordingModule<1>,
+                                                       recordingModule<2>, recordingModule<3>,
+                                                       recordingModule<4>, recordingModule<5>};
 
 // Each test starts from an empty, never started table; the process's own
 // table and flags come back afterwards.
@@ -156,7 +157,8 @@ const ModuleRegistration<4> registration(registeredModule);
 
 TEST(ModuleRegistration, FillsItsSlotBeforeTheProgramRuns) {
     EXPECT_EQ(moduleTable[4], registeredModule);
-    for (std::size_t slot : {0, 1, 2, 3, 5}) EXPECT_NE(moduleTable[slot], registeredModule) << "slot " << slot;
+    for (std::size_t slot : {0, 1, 2, 3, 5})
+        EXPECT_NE(moduleTable[slot], registeredModule) << "slot " << slot;
 }
 
 }  // namespace

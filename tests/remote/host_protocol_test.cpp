@@ -40,12 +40,11 @@ std::pair<PipeEnd, PipeEnd> makePipe() {
 #endif
 }
 
-std::string header(std::uint32_t magic, std::uint16_t version, std::uint16_t kind,
-                   std::uint32_t length) {
+std::string header(std::uint32_t magic, std::uint16_t version, std::uint16_t kind, std::uint32_t length) {
     std::string bytes;
     appendU32(bytes, magic);
-    bytes += {static_cast<char>(version), static_cast<char>(version >> 8),
-              static_cast<char>(kind), static_cast<char>(kind >> 8)};
+    bytes += {static_cast<char>(version), static_cast<char>(version >> 8), static_cast<char>(kind),
+              static_cast<char>(kind >> 8)};
     appendU32(bytes, length);
     return bytes;
 }
@@ -53,8 +52,10 @@ std::string header(std::uint32_t magic, std::uint16_t version, std::uint16_t kin
 TEST(Frames, TravelWholeAndInOrderThroughAPipe) {
     auto [reading, writing] = makePipe();
     const std::vector<std::pair<Kind, std::string>> sent = {
-        {Kind::Hello, std::string(8, 'h')},   {Kind::Flush, ""},
-        {Kind::Text, "x"},                    {Kind::Text, std::string(kMaxTextBytes, 't')},
+        {Kind::Hello, std::string(8, 'h')},
+        {Kind::Flush, ""},
+        {Kind::Text, "x"},
+        {Kind::Text, std::string(kMaxTextBytes, 't')},
         {Kind::Result, std::string(8 + kPropertyBytes, 'r')},
         {Kind::Refused, "why"},
     };
@@ -92,12 +93,10 @@ TEST(Frames, EveryHeaderOutsideTheProtocolBreaksTheConversation) {
         {"unknown kind", header(kMagic, kVersion, 99, 0), Reader::Bridge, "kind 99"},
         {"a request to the bridge", header(kMagic, kVersion, 2, 0), Reader::Bridge, "kind 2"},
         {"an answer to the host", header(kMagic, kVersion, result, 8), Reader::Host, "kind 18"},
-        {"Result above its limit", header(kMagic, kVersion, result, 8 + kPropertyBytes + 1),
-         Reader::Bridge, "above its limit"},
-        {"length near 4 GB", header(kMagic, kVersion, result, 0xFFFFFFF0), Reader::Bridge,
+        {"Result above its limit", header(kMagic, kVersion, result, 8 + kPropertyBytes + 1), Reader::Bridge,
          "above its limit"},
-        {"Flush with a payload", header(kMagic, kVersion, 17, 1) + "x", Reader::Bridge,
-         "above its limit"},
+        {"length near 4 GB", header(kMagic, kVersion, result, 0xFFFFFFF0), Reader::Bridge, "above its limit"},
+        {"Flush with a payload", header(kMagic, kVersion, 17, 1) + "x", Reader::Bridge, "above its limit"},
         {"Call above its limit", header(kMagic, kVersion, 2, kMaxCallBytes + 1), Reader::Host,
          "above its limit"},
         {"end inside a header", header(kMagic, kVersion, result, 8).substr(0, 7), Reader::Bridge,
@@ -253,8 +252,7 @@ TEST_F(Host, RefusesAMalformedRequestAndEnds) {
         {"wrong version", header(kMagic, 7, callKind, 0), "version 7"},
         {"an answer kind", header(kMagic, kVersion, 18, 8) + std::string(8, '\0'), "kind 18"},
         {"unknown kind", header(kMagic, kVersion, 77, 0), "kind 77"},
-        {"Call above its limit", header(kMagic, kVersion, callKind, kMaxCallBytes + 1),
-         "above its limit"},
+        {"Call above its limit", header(kMagic, kVersion, callKind, kMaxCallBytes + 1), "above its limit"},
         {"unknown operation", unknownOrdinal, "operation 308"},
         {"short Call", shortCall, "do not add up"},
         {"block beyond the payload", overlong, "do not add up"},

@@ -65,14 +65,12 @@ protected:
         jvm().clearPending();
         jvm().setProperty("quorvel.rvx.timeout", "1");
         jvm().setProperty("quorvel.rvx.hosts", "2");
-        for (const char* initFIDs : {"Java_quorvel_rvx_v4_RVXTextInfoV4_initFIDs",
-                                     "Java_quorvel_rvx_v3_RVXTextInfo_initFIDs",
-                                     "Java_quorvel_rvx_v4_RVXPropertyV4_initFIDs"}) {
-            Class& cls = std::string(initFIDs).find("TextInfoV4") != std::string::npos
-                             ? world().textInfoV4
-                         : std::string(initFIDs).find("TextInfo") != std::string::npos
-                             ? world().textInfoV3
-                             : world().propertyV4;
+        for (const char* initFIDs :
+             {"Java_quorvel_rvx_v4_RVXTextInfoV4_initFIDs", "Java_quorvel_rvx_v3_RVXTextInfo_initFIDs",
+              "Java_quorvel_rvx_v4_RVXPropertyV4_initFIDs"}) {
+            Class& cls = std::string(initFIDs).find("TextInfoV4") != std::string::npos ? world().textInfoV4
+                         : std::string(initFIDs).find("TextInfo") != std::string::npos ? world().textInfoV3
+                                                                                       : world().propertyV4;
             nativeMethod<InitFIDs>(initFIDs, 8)(env(), world().classRef(cls));
         }
         ASSERT_EQ(jvm().pending(), nullptr) << jvm().pendingClass();
@@ -94,14 +92,12 @@ protected:
 
     // The page call raises what it returns; the exception's code is compared.
     jint pageTextV3(const std::string& in) {
-        const jint result =
-            nativeMethod<PageTextCall>("Java_quorvel_rvx_v3_RVXnativeV3_getPageTextV3", 24)(
-                env(), nullptr, world().bytes(in), world().bytes("out.txt"),
-                world().textInfo(world().textInfoV3, "", 0), 1);
+        const jint result = nativeMethod<PageTextCall>("Java_quorvel_rvx_v3_RVXnativeV3_getPageTextV3", 24)(
+            env(), nullptr, world().bytes(in), world().bytes("out.txt"),
+            world().textInfo(world().textInfoV3, "", 0), 1);
         if (result != 0) {
             EXPECT_EQ(jvm().pendingClass(), "quorvel/rvx/v3/RVXException");
-            EXPECT_EQ(jvm().pending() != nullptr ? jvm().pending()->constructorArguments.at(0).number
-                                                 : 0,
+            EXPECT_EQ(jvm().pending() != nullptr ? jvm().pending()->constructorArguments.at(0).number : 0,
                       result);
             jvm().clearPending();
         }
@@ -109,8 +105,8 @@ protected:
     }
 
     jint fileInfoV4(const std::string& in) {
-        const jobject info = nativeMethod<FileInfoCall>(
-            "Java_quorvel_rvx_v4_RVXnativeV4_getRVXFileInfoV4", 12)(env(), nullptr, world().bytes(in));
+        const jobject info = nativeMethod<FileInfoCall>("Java_quorvel_rvx_v4_RVXnativeV4_getRVXFileInfoV4",
+                                                        12)(env(), nullptr, world().bytes(in));
         if (info != nullptr) {
             return 0;
         }
@@ -125,8 +121,7 @@ protected:
     // The 67 properties must be written as after an engine error without a record.
     jint propertyV4(const std::string& in, bool expectEmpty) {
         Object* property = jvm().newObject(world().propertyV4);
-        const jint result = nativeMethod<PropertyCall>(
-            "Java_quorvel_rvx_v4_RVXnativeV4_getPropertyV4", 20)(
+        const jint result = nativeMethod<PropertyCall>("Java_quorvel_rvx_v4_RVXnativeV4_getPropertyV4", 20)(
             env(), nullptr, world().bytes(in), world().textInfo(world().textInfoV4, "", 0),
             reinterpret_cast<jobject>(property));
         EXPECT_EQ(property->fields.size(), 67u);
@@ -141,11 +136,10 @@ protected:
     // The text written before the fault must have been delivered.
     jint textStreamV4(const std::string& in) {
         const std::size_t before = jvm().writes().size();
-        const jint result =
-            nativeMethod<StreamCall>("Java_quorvel_rvx_v4_RVXnativeV4_getTextStreamV4", 20)(
-                env(), nullptr, world().bytes(in),
-                reinterpret_cast<jobject>(jvm().newObject(world().outputStream)),
-                world().textInfo(world().textInfoV4, "", 0));
+        const jint result = nativeMethod<StreamCall>("Java_quorvel_rvx_v4_RVXnativeV4_getTextStreamV4", 20)(
+            env(), nullptr, world().bytes(in),
+            reinterpret_cast<jobject>(jvm().newObject(world().outputStream)),
+            world().textInfo(world().textInfoV4, "", 0));
         std::string delivered;
         for (std::size_t i = before; i < jvm().writes().size(); ++i) {
             delivered += jvm().writes()[i];
@@ -175,9 +169,9 @@ TEST_F(FaultyHost, SettingsThatCannotBeReadAreRefusedByName) {
         const char* property;
         const char* value;
     } cases[] = {
-        {"quorvel.rvx.hosts", "0"},         {"quorvel.rvx.hosts", "257"},
-        {"quorvel.rvx.hosts", "two"},       {"quorvel.rvx.timeout", "-1"},
-        {"quorvel.rvx.timeout", "soon"},    {"quorvel.rvx.host", "\"unclosed quote"},
+        {"quorvel.rvx.hosts", "0"},      {"quorvel.rvx.hosts", "257"},
+        {"quorvel.rvx.hosts", "two"},    {"quorvel.rvx.timeout", "-1"},
+        {"quorvel.rvx.timeout", "soon"}, {"quorvel.rvx.host", "\"unclosed quote"},
         {"quorvel.rvx.host", "  "},
     };
     const std::string plain = document("plain.txt");
@@ -185,8 +179,7 @@ TEST_F(FaultyHost, SettingsThatCannotBeReadAreRefusedByName) {
         jvm().setProperty(setting.property, setting.value);
         textV4(plain);
         EXPECT_EQ(jvm().pendingClass(), "java/lang/IllegalArgumentException") << setting.value;
-        EXPECT_NE(jvm().pendingMessage().find(setting.property), std::string::npos)
-            << jvm().pendingMessage();
+        EXPECT_NE(jvm().pendingMessage().find(setting.property), std::string::npos) << jvm().pendingMessage();
         jvm().clearPending();
         jvm().setProperty("quorvel.rvx.hosts", "2");
         jvm().setProperty("quorvel.rvx.timeout", "1");
@@ -239,9 +232,9 @@ protected:
 };
 
 TEST_F(StandinHost, EachBadAnswerEndsTheHostAndFailsOnlyItsCall) {
-    for (const char* answer : {"truncated-header", "truncated-payload", "oversized", "version",
-                               "magic", "kind", "request-kind", "result-size",
-                               "text-without-stream", "refused", "hello-again", "exit"}) {
+    for (const char* answer :
+         {"truncated-header", "truncated-payload", "oversized", "version", "magic", "kind", "request-kind",
+          "result-size", "text-without-stream", "refused", "hello-again", "exit"}) {
         EXPECT_EQ(textV4(std::string("/stand-in/") + answer), kHostEnded) << answer;
         EXPECT_EQ(jvm().pending(), nullptr) << answer;
         EXPECT_EQ(textV4("/stand-in/ok"), 0) << "after " << answer;

@@ -48,8 +48,7 @@ namespace {
 
 using namespace rvx::host;
 
-std::string header(std::uint32_t magic, std::uint16_t version, std::uint16_t kind,
-                   std::uint32_t length) {
+std::string header(std::uint32_t magic, std::uint16_t version, std::uint16_t kind, std::uint32_t length) {
     std::string bytes;
     appendU32(bytes, magic);
     bytes += static_cast<char>(version);

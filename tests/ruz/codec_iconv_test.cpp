@@ -51,9 +51,12 @@ IconvResult runIconv(const char* from, const char* to, const Bytes& in) {
 
 const char* iconvName(Encoding e) {
     switch (e) {
-    case Encoding::Utf16LE: return "UTF-16LE";
-    case Encoding::Utf16BE: return "UTF-16BE";
-    default: return "UTF-8";
+        case Encoding::Utf16LE:
+            return "UTF-16LE";
+        case Encoding::Utf16BE:
+            return "UTF-16BE";
+        default:
+            return "UTF-8";
     }
 }
 
@@ -68,7 +71,8 @@ CodePoints fromUtf32LE(const Bytes& bytes) {
 Bytes toUtf32LE(const CodePoints& points) {
     Bytes bytes;
     for (const ULong c : points)
-        for (unsigned shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(c >> shift));
+        for (unsigned shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<unsigned char>(c >> shift));
     return bytes;
 }
 
@@ -82,7 +86,9 @@ Bytes randomInput(Encoding encoding, std::mt19937& random) {
     for (unsigned i = 0; i < pieces; ++i) {
         const unsigned p = pick(random);
         if (p < 5) {
-            const Bytes valid = runIconv("UTF-32LE", iconvName(encoding), toUtf32LE(randomCodePoints(pick(random), random))).out;
+            const Bytes valid =
+                runIconv("UTF-32LE", iconvName(encoding), toUtf32LE(randomCodePoints(pick(random), random)))
+                    .out;
             const std::size_t cut = p == 0 && !valid.empty() ? valid.size() - 1 : valid.size();
             bytes.insert(bytes.end(), valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(cut));
         } else if (p < 8) {
@@ -97,7 +103,8 @@ Bytes randomInput(Encoding encoding, std::mt19937& random) {
             for (unsigned more = byte(random) % 3; more > 0; --more)
                 bytes.push_back(static_cast<unsigned char>(0x80 + byte(random) % 64));
         } else {
-            const Bytes surrogate = utf16Bytes({static_cast<unsigned short>(0xD800 + byte(random) * 4)}, encoding);
+            const Bytes surrogate =
+                utf16Bytes({static_cast<unsigned short>(0xD800 + byte(random) * 4)}, encoding);
             bytes.insert(bytes.end(), surrogate.begin(), surrogate.end());
         }
     }
@@ -160,7 +167,8 @@ TEST(CodecIconvTest, EncodingAgreesWithIconv) {
         for (unsigned seed = 1; seed <= 200; ++seed) {
             SCOPED_TRACE("seed " + std::to_string(seed));
             std::mt19937 random(seed);
-            const CodePoints points = randomCodePoints(std::uniform_int_distribution<unsigned>(0, 300)(random), random);
+            const CodePoints points =
+                randomCodePoints(std::uniform_int_distribution<unsigned>(0, 300)(random), random);
             const Bytes expected = runIconv("UTF-32LE", iconvName(encoding), toUtf32LE(points)).out;
             EXPECT_EQ(encodeInBlocks(points, encoding, ByteOrderMark::Omit, seed), expected);
             EXPECT_EQ(encodeInBlocks(utf16Of(points), encoding, ByteOrderMark::Omit, seed), expected);
@@ -169,7 +177,8 @@ TEST(CodecIconvTest, EncodingAgreesWithIconv) {
             std::uniform_int_distribution<unsigned> surrogate(0xD800, 0xDFFF);
             units.insert(units.begin() + static_cast<std::ptrdiff_t>(random() % (units.size() + 1)),
                          static_cast<unsigned short>(surrogate(random)));
-            const IconvResult partial = runIconv("UTF-16LE", iconvName(encoding), utf16Bytes(units, Encoding::Utf16LE));
+            const IconvResult partial =
+                runIconv("UTF-16LE", iconvName(encoding), utf16Bytes(units, Encoding::Utf16LE));
             BlockCollectingOFlow<char> sink;
             UtfOFilter filter(&sink, encoding, ByteOrderMark::Omit, OnMalformed::Raise);
             unsigned done = 0;

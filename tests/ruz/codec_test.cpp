@@ -66,9 +66,12 @@ std::vector<T> classUnits() {
 
 Bytes markOf(Encoding encoding) {
     switch (encoding) {
-    case Encoding::Utf16LE: return {0xFF, 0xFE};
-    case Encoding::Utf16BE: return {0xFE, 0xFF};
-    default: return {0xEF, 0xBB, 0xBF};
+        case Encoding::Utf16LE:
+            return {0xFF, 0xFE};
+        case Encoding::Utf16BE:
+            return {0xFE, 0xFF};
+        default:
+            return {0xEF, 0xBB, 0xBF};
     }
 }
 
@@ -113,8 +116,8 @@ TYPED_TEST(CodecWidthTest, EveryCharacterClassDecodesFromItsBytesHoweverTheyAreC
             for (unsigned seed = 1; seed <= 12; ++seed) {
                 SCOPED_TRACE("seed " + std::to_string(seed));
                 EXPECT_EQ(decodeChunked<T>(bytes, encoding, ByteOrderMark::Omit, style, seed), units);
-                EXPECT_EQ(decodeChunked<T>(concat(markOf(encoding), bytes), Encoding::Utf8, ByteOrderMark::Use, style,
-                                           seed),
+                EXPECT_EQ(decodeChunked<T>(concat(markOf(encoding), bytes), Encoding::Utf8,
+                                           ByteOrderMark::Use, style, seed),
                           units)
                     << "the mark chooses the encoding";
             }
@@ -142,7 +145,8 @@ TYPED_TEST(CodecWidthTest, AsciiRunsStopAtACharacterOfEveryClassWhereverItStands
             ScriptedIFlow<char> source(charsOf(bytes));
             UtfIFilter filter(&source, Encoding::Utf8, ByteOrderMark::Omit);
             EXPECT_EQ(drainByBlocks<T>(filter, offset, 100), unitsFor<T>(points));
-            EXPECT_EQ(encodeInBlocks(unitsFor<T>(points), Encoding::Utf8, ByteOrderMark::Omit, offset, 100), bytes);
+            EXPECT_EQ(encodeInBlocks(unitsFor<T>(points), Encoding::Utf8, ByteOrderMark::Omit, offset, 100),
+                      bytes);
         }
     }
 }
@@ -181,17 +185,17 @@ constexpr ULong R = 0xFFFD;
 const std::vector<MalformedCase> malformedUtf8 = {
     {{0x61, 0xF1, 0x80, 0x80, 0xE1, 0x80, 0xC2, 0x62, 0x80, 0x63, 0x80, 0xBF, 0x64},
      {0x61, R, R, R, 0x62, R, 0x63, R, R, 0x64}},
-    {{0xC0, 0xAF}, {R, R}},                             // overlong two-byte
-    {{0xC1, 0xBF}, {R, R}},                             //
-    {{0xE0, 0x80, 0xAF}, {R, R, R}},                    // overlong three-byte
-    {{0xE0, 0x9F, 0xBF}, {R, R, R}},                    //
-    {{0xF0, 0x80, 0x80, 0x80}, {R, R, R, R}},           // overlong four-byte
-    {{0xF0, 0x8F, 0xBF, 0xBF}, {R, R, R, R}},           //
-    {{0xED, 0xA0, 0x80}, {R, R, R}},                    // encoded surrogates
-    {{0xED, 0xBF, 0xBF}, {R, R, R}},                    //
+    {{0xC0, 0xAF}, {R, R}},                    // overlong two-byte
+    {{0xC1, 0xBF}, {R, R}},                    //
+    {{0xE0, 0x80, 0xAF}, {R, R, R}},           // overlong three-byte
+    {{0xE0, 0x9F, 0xBF}, {R, R, R}},           //
+    {{0xF0, 0x80, 0x80, 0x80}, {R, R, R, R}},  // overlong four-byte
+    {{0xF0, 0x8F, 0xBF, 0xBF}, {R, R, R, R}},  //
+    {{0xED, 0xA0, 0x80}, {R, R, R}},           // encoded surrogates
+    {{0xED, 0xBF, 0xBF}, {R, R, R}},           //
     {{0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, {R, R, R, R, R, R}},
     {{0xED, 0x9F, 0xBF, 0xED, 0xA0, 0x80, 0xEE, 0x80, 0x80}, {0xD7FF, R, R, R, 0xE000}},
-    {{0xF4, 0x90, 0x80, 0x80}, {R, R, R, R}},           // beyond U+10FFFF
+    {{0xF4, 0x90, 0x80, 0x80}, {R, R, R, R}},  // beyond U+10FFFF
     {{0xF4, 0x8F, 0xBF, 0xBF, 0xF4, 0x90}, {0x10FFFF, R, R}},
     {{0xF5, 0x80, 0x80, 0x80}, {R, R, R, R}},           // bytes that start nothing
     {{0xF8, 0x88, 0x80, 0x80, 0x80}, {R, R, R, R, R}},  //
@@ -242,7 +246,8 @@ void expectDecodes(const Bytes& bytes, Encoding encoding, const CodePoints& poin
         for (unsigned seed = 1; seed <= 8; ++seed) {
             SCOPED_TRACE("seed " + std::to_string(seed));
             const unsigned maxChunk = seed == 1 ? 1 : seed == 2 ? 1000 : 7;
-            EXPECT_EQ(decodeChunked<T>(bytes, encoding, ByteOrderMark::Omit, style, seed, maxChunk), expected);
+            EXPECT_EQ(decodeChunked<T>(bytes, encoding, ByteOrderMark::Omit, style, seed, maxChunk),
+                      expected);
         }
     }
     for (const bool byBlocks : {false, true}) {
@@ -309,7 +314,11 @@ const std::vector<MarkCase> markCases = {
     {{0xFF, 0xFE}, Encoding::Utf8, ByteOrderMark::Use, Encoding::Utf16LE, {}},
     {{0xFF, 0xFE, 0x00, 0x00}, Encoding::Utf8, ByteOrderMark::Use, Encoding::Utf16LE, {0x0}},
     // Only the first bytes can be a mark.
-    {{0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 0x41}, Encoding::Utf8, ByteOrderMark::Use, Encoding::Utf8, {0xFEFF, 0x41}},
+    {{0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF, 0x41},
+     Encoding::Utf8,
+     ByteOrderMark::Use,
+     Encoding::Utf8,
+     {0xFEFF, 0x41}},
     // Without a mark the given encoding holds.
     {{0x41, 0x42}, Encoding::Utf16BE, ByteOrderMark::Use, Encoding::Utf16BE, {0x4142}},
     {{0xEF, 0xBB, 0x41}, Encoding::Utf8, ByteOrderMark::Use, Encoding::Utf8, {R, 0x41}},
@@ -413,7 +422,8 @@ TEST(CodecInputTest, RaisingModeHandsOutTheUnitsBeforeTheBadBytes) {
     UtfIFilter filter(&source, Encoding::Utf8, ByteOrderMark::Omit, OnMalformed::Raise);
     ULong block[5] = {};
     unsigned got = 99;
-    EXPECT_TRUE(raises(SourceFile::codec, IOException::Malformed, [&] { filter.readBlock32(5, block, got); }));
+    EXPECT_TRUE(
+        raises(SourceFile::codec, IOException::Malformed, [&] { filter.readBlock32(5, block, got); }));
     EXPECT_EQ(got, 2u);
     EXPECT_EQ(CodePoints(block, block + 2), (CodePoints{0x61, 0x62}));
     EXPECT_EQ(filter.read32(), 0x63u);
@@ -562,11 +572,13 @@ TEST(CodecOutputTest, UnpairedSurrogatesAndNonCharactersAreWrittenAsReplacements
         for (const BadUnitsCase& c : badUnits16) {
             SCOPED_TRACE(::testing::PrintToString(c.units));
             for (unsigned seed = 1; seed <= 6; ++seed)
-                EXPECT_EQ(decodeStrictly(encodeInBlocks(c.units, encoding, ByteOrderMark::Omit, seed, 3), encoding),
-                          c.points);
+                EXPECT_EQ(
+                    decodeStrictly(encodeInBlocks(c.units, encoding, ByteOrderMark::Omit, seed, 3), encoding),
+                    c.points);
         }
         for (const auto& [units, points] : badUnits32)
-            EXPECT_EQ(decodeStrictly(encodeInBlocks(units, encoding, ByteOrderMark::Omit, 1), encoding), points);
+            EXPECT_EQ(decodeStrictly(encodeInBlocks(units, encoding, ByteOrderMark::Omit, 1), encoding),
+                      points);
     }
 }
 
@@ -615,11 +627,13 @@ TEST(CodecOutputTest, RaisingModeWritesTheUnitsBeforeTheBadOne) {
     UtfOFilter filter(&sink, Encoding::Utf8, ByteOrderMark::Omit, OnMalformed::Raise);
     const Units16 units = {0x41, 0x42, 0xDC00, 0x43};
     unsigned done = 99;
-    EXPECT_TRUE(raises(SourceFile::codec, IOException::Malformed, [&] { filter.writeBlock16(4, units.data(), done); }));
+    EXPECT_TRUE(raises(SourceFile::codec, IOException::Malformed,
+                       [&] { filter.writeBlock16(4, units.data(), done); }));
     EXPECT_EQ(done, 2u);
     EXPECT_EQ(bytesOf(sink.units()), (Bytes{0x41, 0x42}));
     const CodePoints points = {0x44, 0x110000};
-    EXPECT_TRUE(raises(SourceFile::codec, IOException::Malformed, [&] { filter.writeBlock32(2, points.data(), done); }));
+    EXPECT_TRUE(raises(SourceFile::codec, IOException::Malformed,
+                       [&] { filter.writeBlock32(2, points.data(), done); }));
     EXPECT_EQ(done, 1u);
 
     filter.write16(0xD800);
@@ -657,8 +671,9 @@ TEST(CodecOutputTest, TheMarkPrecedesTheFirstUnitAfterEachStart) {
         filter.attach(&other);
         filter.write16(0xD800);
         EXPECT_TRUE(filter.close());
-        EXPECT_EQ(bytesOf(other.units()), concat(mark, encoding == Encoding::Utf8 ? Bytes{0xEF, 0xBF, 0xBD}
-                                                                                   : utf16Bytes({0xFFFD}, encoding)));
+        EXPECT_EQ(bytesOf(other.units()),
+                  concat(mark, encoding == Encoding::Utf8 ? Bytes{0xEF, 0xBF, 0xBD}
+                                                          : utf16Bytes({0xFFFD}, encoding)));
     }
 }
 
@@ -682,8 +697,8 @@ TEST(CodecOutputTest, AShortInnerWriteCountsTheUnitsWrittenWhole) {
             CollectingOFlow<char> raisingSink(room);
             UtfOFilter raisingFilter(&raisingSink, Encoding::Utf8, mark);
             done = 99;
-            const auto raised =
-                raisedBy([&] { raisingFilter.writeBlock16(static_cast<unsigned>(units.size()), units.data(), done); });
+            const auto raised = raisedBy(
+                [&] { raisingFilter.writeBlock16(static_cast<unsigned>(units.size()), units.data(), done); });
             EXPECT_EQ(raised.has_value(), room < 11 + front);
             EXPECT_EQ(done, expected);
             if (raised) {
@@ -716,18 +731,27 @@ const std::vector<RetryScript> retryScripts = {
      {{WriteStep::Block16, {0x61, 0xE9, 0x20AC}}, {WriteStep::Block32, {0x1F600, 0x62}}},
      true},
     {"a pair split between blocks",
-     {{WriteStep::Block16, {0x61, 0xD83D}}, {WriteStep::Block16, {0xDE00, 0x62, 0xDBFF}},
+     {{WriteStep::Block16, {0x61, 0xD83D}},
+      {WriteStep::Block16, {0xDE00, 0x62, 0xDBFF}},
       {WriteStep::Block16, {0xDFFF}}},
      true},
     {"a pair split between single units",
-     {{WriteStep::Unit16, {0xD83D}}, {WriteStep::Unit16, {0xDE00}}, {WriteStep::Unit32, {0x10FFFF}},
+     {{WriteStep::Unit16, {0xD83D}},
+      {WriteStep::Unit16, {0xDE00}},
+      {WriteStep::Unit32, {0x10FFFF}},
       {WriteStep::Unit16, {0xE9}}},
      true},
     {"waiting high surrogates replaced",
-     {{WriteStep::Block16, {0x41, 0xDBFF}}, {WriteStep::Block32, {0x42}}, {WriteStep::Unit16, {0xD800}},
-      {WriteStep::Flush}, {WriteStep::Block16, {0xD800}}, {WriteStep::Block16, {0x43, 0x44}}},
+     {{WriteStep::Block16, {0x41, 0xDBFF}},
+      {WriteStep::Block32, {0x42}},
+      {WriteStep::Unit16, {0xD800}},
+      {WriteStep::Flush},
+      {WriteStep::Block16, {0xD800}},
+      {WriteStep::Block16, {0x43, 0x44}}},
      false},
-    {"blocks beyond the buffer", {{WriteStep::Block16, beyondTheBuffer()}, {WriteStep::Block16, {0x62}}}, true},
+    {"blocks beyond the buffer",
+     {{WriteStep::Block16, beyondTheBuffer()}, {WriteStep::Block16, {0x62}}},
+     true},
 };
 
 // Every place in a short output; near the start, the end and each inner
@@ -749,8 +773,9 @@ std::set<std::size_t> roomsToTry(const FailingOnceOFlow& whole) {
     if (got == expected) return ::testing::AssertionSuccess();
     const auto differs = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first;
     const auto at = static_cast<std::size_t>(differs - got.begin());
-    auto failure = ::testing::AssertionFailure() << "got " << got.size() << " bytes, expected " << expected.size()
-                                                 << "; they differ from byte " << at << ":";
+    auto failure = ::testing::AssertionFailure()
+                   << "got " << got.size() << " bytes, expected " << expected.size()
+                   << "; they differ from byte " << at << ":";
     for (std::size_t i = at; i < at + 8 && i < std::max(got.size(), expected.size()); ++i) {
         failure << " [" << i << "] ";
         if (i < got.size()) failure << unsigned{got[i]};
@@ -779,8 +804,8 @@ TEST(CodecOutputTest, ACallMadeAgainAfterTheInnerFlowFailedWritesTheRest) {
                     writeRetrying(wholeFilter, script.steps);
                     for (const std::size_t room : roomsToTry(whole)) {
                         for (const InnerFailure failure : allInnerFailures) {
-                            SCOPED_TRACE("the inner flow " + nameOf(failure) + " after " + std::to_string(room) +
-                                         " bytes");
+                            SCOPED_TRACE("the inner flow " + nameOf(failure) + " after " +
+                                         std::to_string(room) + " bytes");
                             FailingOnceOFlow sink(room, failure);
                             UtfOFilter filter(&sink, encoding, mark, mode);
                             ASSERT_NO_THROW(writeRetrying(filter, script.steps));

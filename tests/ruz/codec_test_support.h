@@ -23,9 +23,12 @@ inline constexpr Encoding allEncodings[] = {Encoding::Utf8, Encoding::Utf16LE, E
 
 inline std::string nameOf(Encoding e) {
     switch (e) {
-    case Encoding::Utf16LE: return "UTF-16LE";
-    case Encoding::Utf16BE: return "UTF-16BE";
-    default: return "UTF-8";
+        case Encoding::Utf16LE:
+            return "UTF-16LE";
+        case Encoding::Utf16BE:
+            return "UTF-16BE";
+        default:
+            return "UTF-8";
     }
 }
 
@@ -70,8 +73,8 @@ std::vector<T> unitsFor(const CodePoints& points) {
 // four-byte characters, with the values next to the surrogates and the
 // ends of the planes among them.
 inline CodePoints randomCodePoints(unsigned count, std::mt19937& random) {
-    static constexpr ULong edges[] = {0x0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFEFF,
-                                      0xFFFD, 0xFFFE, 0xFFFF, 0x10000, 0x10FFFF};
+    static constexpr ULong edges[] = {0x0,    0x7F,   0x80,   0x7FF,  0x800,   0xD7FF,  0xE000,
+                                      0xFEFF, 0xFFFD, 0xFFFE, 0xFFFF, 0x10000, 0x10FFFF};
     std::uniform_int_distribution<unsigned> pick(0, 99);
     CodePoints points;
     for (unsigned i = 0; i < count; ++i) {
@@ -121,9 +124,12 @@ inline constexpr ReadStyle allReadStyles[] = {ReadStyle::Units, ReadStyle::Block
 template <CodeUnit T>
 std::vector<T> drain(IFlow& flow, ReadStyle style, unsigned seed) {
     switch (style) {
-    case ReadStyle::Units: return drainByUnits<T>(flow);
-    case ReadStyle::Blocks: return drainByBlocks<T>(flow, seed);
-    default: return drainMixed<T>(flow, seed);
+        case ReadStyle::Units:
+            return drainByUnits<T>(flow);
+        case ReadStyle::Blocks:
+            return drainByBlocks<T>(flow, seed);
+        default:
+            return drainMixed<T>(flow, seed);
     }
 }
 
@@ -131,8 +137,8 @@ std::vector<T> drain(IFlow& flow, ReadStyle style, unsigned seed) {
 template <CodeUnit T>
 std::vector<T> decodeChunked(const Bytes& bytes, Encoding encoding, ByteOrderMark mark, ReadStyle style,
                              unsigned seed, unsigned maxChunk = 7) {
-    ChunkedIFlow<char> source(charsOf(bytes), seed, seed % 2 ? BlockEnd::ReturnsEmpty : BlockEnd::RaisesEndOfFlow,
-                              maxChunk);
+    ChunkedIFlow<char> source(charsOf(bytes), seed,
+                              seed % 2 ? BlockEnd::ReturnsEmpty : BlockEnd::RaisesEndOfFlow, maxChunk);
     UtfIFilter filter(&source, encoding, mark);
     return drain<T>(filter, style, seed);
 }
@@ -173,9 +179,12 @@ inline constexpr InnerFailure allInnerFailures[] = {InnerFailure::NothingWritten
 
 inline std::string nameOf(InnerFailure failure) {
     switch (failure) {
-    case InnerFailure::NothingWritten: return "raises with nothing written";
-    case InnerFailure::PartWay: return "raises part-way";
-    default: return "returns short";
+        case InnerFailure::NothingWritten:
+            return "raises with nothing written";
+        case InnerFailure::PartWay:
+            return "raises part-way";
+        default:
+            return "returns short";
     }
 }
 
@@ -195,7 +204,8 @@ public:
         done = n;
         if (!failed_ && bytes_.size() + n > room_) {
             failed_ = true;
-            done = failure_ == InnerFailure::NothingWritten ? 0 : static_cast<unsigned>(room_ - bytes_.size());
+            done =
+                failure_ == InnerFailure::NothingWritten ? 0 : static_cast<unsigned>(room_ - bytes_.size());
         }
         bytes_.insert(bytes_.end(), src, src + done);
         writeEnds_.push_back(bytes_.size());
@@ -230,21 +240,25 @@ inline void makeStep(UtfOFilter& filter, const WriteStep& step, std::size_t at, 
     done = 0;
     const auto n = static_cast<unsigned>(step.units.size() - at);
     switch (step.kind) {
-    case WriteStep::Block16: {
-        const Units16 units(step.units.begin() + static_cast<std::ptrdiff_t>(at), step.units.end());
-        filter.writeBlock16(n, units.data(), done);
-        break;
-    }
-    case WriteStep::Block32: filter.writeBlock32(n, step.units.data() + at, done); break;
-    case WriteStep::Unit16:
-        filter.write16(static_cast<unsigned short>(step.units[0]));
-        done = 1;
-        break;
-    case WriteStep::Unit32:
-        filter.write32(step.units[0]);
-        done = 1;
-        break;
-    case WriteStep::Flush: filter.flush(); break;
+        case WriteStep::Block16: {
+            const Units16 units(step.units.begin() + static_cast<std::ptrdiff_t>(at), step.units.end());
+            filter.writeBlock16(n, units.data(), done);
+            break;
+        }
+        case WriteStep::Block32:
+            filter.writeBlock32(n, step.units.data() + at, done);
+            break;
+        case WriteStep::Unit16:
+            filter.write16(static_cast<unsigned short>(step.units[0]));
+            done = 1;
+            break;
+        case WriteStep::Unit32:
+            filter.write32(step.units[0]);
+            done = 1;
+            break;
+        case WriteStep::Flush:
+            filter.flush();
+            break;
     }
 }
 
@@ -265,7 +279,8 @@ inline void writeRetrying(UtfOFilter& filter, const std::vector<WriteStep>& step
         if (!raised && done == step.units.size()) continue;
         unsigned rest = 0;
         makeStep(filter, step, done, rest);
-        if (done + rest != step.units.size()) throw IOException(testFlowFile, __LINE__, IOException::WriteFailed);
+        if (done + rest != step.units.size())
+            throw IOException(testFlowFile, __LINE__, IOException::WriteFailed);
     }
 }
 
@@ -275,7 +290,8 @@ inline bool startsCharacter(const Bytes& bytes, std::size_t k, Encoding encoding
     if (k == bytes.size()) return true;
     if (encoding == Encoding::Utf8) return (bytes[k] & 0xC0) != 0x80;
     if (k % 2 != 0) return false;
-    const unsigned unit = encoding == Encoding::Utf16BE ? bytes[k] << 8 | bytes[k + 1] : bytes[k + 1] << 8 | bytes[k];
+    const unsigned unit =
+        encoding == Encoding::Utf16BE ? bytes[k] << 8 | bytes[k + 1] : bytes[k + 1] << 8 | bytes[k];
     return unit - 0xDC00 >= 0x400;
 }
 

@@ -73,8 +73,8 @@ TYPED_TEST(CodecTextReaderTest, ATextReaderReadsTheLinesOfAFileInEveryEncoding) 
 // sequences outside ASCII, and a bad byte that reads as U+FFFD.
 TEST(CodecTextTest, A16BitReaderFindsDelimitersAndSequencesOutsideAscii) {
     TempFile file;
-    file.write({0xEF, 0xBB, 0xBF, 'n', 'a', 0xC3, 0xAF, 'v', 'e', 0xE2, 0x82, 0xAC, '1', '0', 0xF0, 0x9F, 0x98,
-                0x80, 'x', 0xFF, 'y', '\n'});
+    file.write({0xEF, 0xBB, 0xBF, 'n',  'a',  0xC3, 0xAF, 'v', 'e',  0xE2, 0x82,
+                0xAC, '1',  '0',  0xF0, 0x9F, 0x98, 0x80, 'x', 0xFF, 'y',  '\n'});
     FileIFlow in;
     ASSERT_TRUE(in.open(file.name()));
     UtfIFilter decoder(&in);
@@ -103,7 +103,9 @@ TYPED_TEST(CodecTextReaderTest, ACallerThatReadsOnAfterABadByteLosesNoCharacter)
             bytes.push_back(static_cast<unsigned char>(c));
             expected.push_back(static_cast<T>(c));
         }
-        for (const char c : std::string_view("abc\xFF" "def\n")) bytes.push_back(static_cast<unsigned char>(c));
+        for (const char c : std::string_view("abc\xFF"
+                                             "def\n"))
+            bytes.push_back(static_cast<unsigned char>(c));
         for (const char c : std::string_view("abcdef\n")) expected.push_back(static_cast<T>(c));
         TempFile file;
         file.write(bytes);
@@ -146,8 +148,8 @@ TEST(CodecTextTest, TextWritersWriteUtf8AndUtf16Files) {
         EXPECT_EQ(writer.printf(format, 42), 5);
         EXPECT_TRUE(encoder.close());
     }
-    EXPECT_EQ(file.bytes(), (Bytes{'n', 'a', 0xC3, 0xAF, 'v', 'e', ' ', 0xE2, 0x82, 0xAC, '4', '2', ' ', 0xF0, 0x9F,
-                                   0x98, 0x80, '\n'}));
+    EXPECT_EQ(file.bytes(), (Bytes{'n', 'a', 0xC3, 0xAF, 'v', 'e', ' ', 0xE2, 0x82, 0xAC, '4', '2', ' ', 0xF0,
+                                   0x9F, 0x98, 0x80, '\n'}));
 
     const std::vector<CodePoints> lines = randomLines(300, 9);
     {

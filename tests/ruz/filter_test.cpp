@@ -184,9 +184,7 @@ TEST(FilterTest, CloseAndDestructionLeaveTheInnerFlowToItsOwner) {
         EXPECT_TRUE(output.close());
         EXPECT_FALSE(output.isOpen());
     }
-    {
-        IFilter stillConnected(Unit8, Unit8, &source);
-    }
+    { IFilter stillConnected(Unit8, Unit8, &source); }
     EXPECT_TRUE(source.isOpen());
     EXPECT_EQ(source.read8(), 'a');
     EXPECT_TRUE(sink.isOpen());

@@ -70,22 +70,22 @@ std::vector<T> randomText(unsigned length, unsigned seed) {
 // The own-width operations of any flow, by unit type.
 template <CodeUnit T>
 T readOne(IFlow& f) {
-    return (f.*UnitOps<T>::read)();
+    return flowRead<T>(f);
 }
 
 template <CodeUnit T>
 void readBlock(IFlow& f, unsigned n, T* dest, unsigned& got) {
-    (f.*UnitOps<T>::readBlock)(n, dest, got);
+    flowReadBlock<T>(f, n, dest, got);
 }
 
 template <CodeUnit T>
 void writeOne(OFlow& f, T u) {
-    (f.*UnitOps<T>::write)(u);
+    flowWrite<T>(f, u);
 }
 
 template <CodeUnit T>
 void writeBlock(OFlow& f, unsigned n, const T* src, unsigned& done) {
-    (f.*UnitOps<T>::writeBlock)(n, src, done);
+    flowWriteBlock<T>(f, n, src, done);
 }
 
 // Runs `action` and returns the IOException it raised, if any.

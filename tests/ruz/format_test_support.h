@@ -21,9 +21,9 @@
 
 namespace RUZ::formattest {
 
-using flowtest::unitsOf;
-using flowtest::stringOf;
 using flowtest::contentOf;
+using flowtest::stringOf;
+using flowtest::unitsOf;
 
 // A format argument of any kind, independent of the unit width. Texts are
 // 8-bit and become units of the formatter's width.
@@ -70,26 +70,34 @@ public:
 private:
     FmtArg<T> make(const Arg& a) {
         switch (a.kind) {
-        case FmtArg<T>::Int: return FmtArg<T>(static_cast<std::int32_t>(a.integer));
-        case FmtArg<T>::UInt: return FmtArg<T>(static_cast<std::uint32_t>(a.integer));
-        case FmtArg<T>::Char: return FmtArg<T>(static_cast<std::int8_t>(a.integer));
-        case FmtArg<T>::UChar: return FmtArg<T>(static_cast<std::uint8_t>(a.integer));
-        case FmtArg<T>::Short: return FmtArg<T>(static_cast<std::int16_t>(a.integer));
-        case FmtArg<T>::UShort: return FmtArg<T>(static_cast<std::uint16_t>(a.integer));
-        case FmtArg<T>::Double: return FmtArg<T>(a.real);
-        case FmtArg<T>::Float: return FmtArg<T>(static_cast<float>(a.real));
-        case FmtArg<T>::Text: {
-            if (a.null) return FmtArg<T>(static_cast<const T*>(nullptr));
-            std::vector<T>& units = texts_.emplace_back(unitsOf<T>(a.text));
-            units.push_back(T(0));
-            return FmtArg<T>(static_cast<const T*>(units.data()));
-        }
-        case FmtArg<T>::StringObject:
-            return FmtArg<T>(static_cast<const String<T>*>(&strings_.emplace_back(stringOf<T>(a.text))));
-        case FmtArg<T>::Pointer:
-            return FmtArg<T>(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a.integer)));
-        default:
-            return FmtArg<T>(&counters_.emplace_back(-1));
+            case FmtArg<T>::Int:
+                return FmtArg<T>(static_cast<std::int32_t>(a.integer));
+            case FmtArg<T>::UInt:
+                return FmtArg<T>(static_cast<std::uint32_t>(a.integer));
+            case FmtArg<T>::Char:
+                return FmtArg<T>(static_cast<std::int8_t>(a.integer));
+            case FmtArg<T>::UChar:
+                return FmtArg<T>(static_cast<std::uint8_t>(a.integer));
+            case FmtArg<T>::Short:
+                return FmtArg<T>(static_cast<std::int16_t>(a.integer));
+            case FmtArg<T>::UShort:
+                return FmtArg<T>(static_cast<std::uint16_t>(a.integer));
+            case FmtArg<T>::Double:
+                return FmtArg<T>(a.real);
+            case FmtArg<T>::Float:
+                return FmtArg<T>(static_cast<float>(a.real));
+            case FmtArg<T>::Text: {
+                if (a.null) return FmtArg<T>(static_cast<const T*>(nullptr));
+                std::vector<T>& units = texts_.emplace_back(unitsOf<T>(a.text));
+                units.push_back(T(0));
+                return FmtArg<T>(static_cast<const T*>(units.data()));
+            }
+            case FmtArg<T>::StringObject:
+                return FmtArg<T>(static_cast<const String<T>*>(&strings_.emplace_back(stringOf<T>(a.text))));
+            case FmtArg<T>::Pointer:
+                return FmtArg<T>(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a.integer)));
+            default:
+                return FmtArg<T>(&counters_.emplace_back(-1));
         }
     }
 

@@ -26,9 +26,13 @@
 
 #include "format_test_support.h"
 #include "ruz/base/formatter.h"
+#include "test_seed.h"
 
 namespace RUZ {
 namespace {
+
+using testseed::announcedTestSeed;
+using testseed::testSeed;
 
 using flowtest::UnitTypes;
 using formattest::contentOf;
@@ -36,14 +40,6 @@ using formattest::stringOf;
 using formattest::unitsOf;
 
 constexpr int directivesPerWidth = 12000;
-
-unsigned testSeed() {
-    static const unsigned seed = [] {
-        if (const char* fixed = std::getenv("RUZ_TEST_SEED")) return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
-        return std::random_device{}();
-    }();
-    return seed;
-}
 
 // One generated directive: its text, the '*' values it takes first, and the
 // value it converts.
@@ -112,19 +108,27 @@ public:
         g.directive += g.conversion;
 
         switch (g.conversion) {
-        case 'd':
-        case 'i': g.integer = signedValue(); break;
-        case 'o':
-        case 'u':
-        case 'x':
-        case 'X':
-            g.integer = unsignedValue();
-            // C prints a 0 for "%#.0o" of 0; the formatter prints nothing.
-            if (g.conversion == 'o' && alternate && precisionZero) g.integer |= 1;
-            break;
-        case 'c': g.integer = wideUnits_ ? pick(0, 255) : signedValue(); break;
-        case 's': g.text = randomText(); break;
-        default: g.real = realValue(); break;
+            case 'd':
+            case 'i':
+                g.integer = signedValue();
+                break;
+            case 'o':
+            case 'u':
+            case 'x':
+            case 'X':
+                g.integer = unsignedValue();
+                // C prints a 0 for "%#.0o" of 0; the formatter prints nothing.
+                if (g.conversion == 'o' && alternate && precisionZero) g.integer |= 1;
+                break;
+            case 'c':
+                g.integer = wideUnits_ ? pick(0, 255) : signedValue();
+                break;
+            case 's':
+                g.text = randomText();
+                break;
+            default:
+                g.real = realValue();
+                break;
         }
         return g;
     }
@@ -184,9 +188,12 @@ template <class V>
 std::string cFormatted(const std::string& format, const std::vector<int>& stars, V value) {
     const auto print = [&](char* buffer, std::size_t size) {
         switch (stars.size()) {
-        case 0: return std::snprintf(buffer, size, format.c_str(), value);
-        case 1: return std::snprintf(buffer, size, format.c_str(), stars[0], value);
-        default: return std::snprintf(buffer, size, format.c_str(), stars[0], stars[1], value);
+            case 0:
+                return std::snprintf(buffer, size, format.c_str(), value);
+            case 1:
+                return std::snprintf(buffer, size, format.c_str(), stars[0], value);
+            default:
+                return std::snprintf(buffer, size, format.c_str(), stars[0], stars[1], value);
         }
     };
     const int n = print(nullptr, 0);
@@ -198,16 +205,20 @@ std::string cFormatted(const std::string& format, const std::vector<int>& stars,
 
 std::string cFormatted(const Generated& g, const std::string& format) {
     switch (g.conversion) {
-    case 'd':
-    case 'i':
-    case 'c': return cFormatted(format, g.stars, static_cast<int>(g.integer));
-    case 's': return cFormatted(format, g.stars, g.text.c_str());
-    case 'f':
-    case 'e':
-    case 'E':
-    case 'g':
-    case 'G': return cFormatted(format, g.stars, g.real);
-    default: return cFormatted(format, g.stars, static_cast<unsigned>(g.integer));
+        case 'd':
+        case 'i':
+        case 'c':
+            return cFormatted(format, g.stars, static_cast<int>(g.integer));
+        case 's':
+            return cFormatted(format, g.stars, g.text.c_str());
+        case 'f':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+            return cFormatted(format, g.stars, g.real);
+        default:
+            return cFormatted(format, g.stars, static_cast<unsigned>(g.integer));
     }
 }
 
@@ -219,16 +230,24 @@ std::unique_ptr<String<T>> ourFormatted(const Generated& g, const std::string& f
     std::vector<T> text = unitsOf<T>(g.text);
     text.push_back(T(0));
     switch (g.conversion) {
-    case 'd':
-    case 'i':
-    case 'c': f.addArg(FmtArg<T>(static_cast<std::int32_t>(g.integer))); break;
-    case 's': f.addArg(FmtArg<T>(static_cast<const T*>(text.data()))); break;
-    case 'f':
-    case 'e':
-    case 'E':
-    case 'g':
-    case 'G': f.addArg(FmtArg<T>(g.real)); break;
-    default: f.addArg(FmtArg<T>(static_cast<std::uint32_t>(g.integer))); break;
+        case 'd':
+        case 'i':
+        case 'c':
+            f.addArg(FmtArg<T>(static_cast<std::int32_t>(g.integer)));
+            break;
+        case 's':
+            f.addArg(FmtArg<T>(static_cast<const T*>(text.data())));
+            break;
+        case 'f':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+            f.addArg(FmtArg<T>(g.real));
+            break;
+        default:
+            f.addArg(FmtArg<T>(static_cast<std::uint32_t>(g.integer)));
+            break;
     }
     return f.format(true);
 }
@@ -239,15 +258,15 @@ TYPED_TEST_SUITE(FormatterDifferentialTest, UnitTypes);
 
 TYPED_TEST(FormatterDifferentialTest, AgreesWithTheCLibrary) {
     using T = TypeParam;
-    const unsigned seed = testSeed() + sizeof(T);
-    std::cout << "seed " << testSeed() << " (set RUZ_TEST_SEED to repeat)\n";
+    const unsigned seed = announcedTestSeed() + sizeof(T);
     DirectiveGenerator generator(seed, sizeof(T) > 1);
     int failures = 0;
     for (int i = 0; i < directivesPerWidth && failures < 10; ++i) {
         const Generated g = generator.next();
         const std::string format = "<" + g.directive + ">";
         const std::vector<T> expected = unitsOf<T>(cFormatted(g, format));
-        const formattest::Outcome<T> got = formattest::outcomeOf<T>([&] { return ourFormatted<T>(g, format); });
+        const formattest::Outcome<T> got =
+            formattest::outcomeOf<T>([&] { return ourFormatted<T>(g, format); });
         if (got != formattest::Outcome<T>(expected)) {
             ++failures;
             ADD_FAILURE() << "directive " << g.directive << " (seed " << testSeed() << ", number " << i

@@ -29,19 +29,15 @@
 #include <vector>
 
 #include "ruz/base/formatter.h"
+#include "test_seed.h"
 
 namespace RUZ {
 namespace {
 
-constexpr int directives = 1000000;
+using testseed::announcedTestSeed;
+using testseed::testSeed;
 
-unsigned testSeed() {
-    static const unsigned seed = [] {
-        if (const char* fixed = std::getenv("RUZ_TEST_SEED")) return static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
-        return std::random_device{}();
-    }();
-    return seed;
-}
+constexpr int directives = 1000000;
 
 // One directive with its '*' arguments and its value.
 struct Case {
@@ -55,7 +51,8 @@ class CaseGenerator {
 public:
     explicit CaseGenerator(unsigned seed) : random_(seed) {
         // Exact powers of ten from the runtime's own reading of "1eK".
-        for (int k = -323; k <= 308; ++k) powersOfTen_.push_back(std::strtod(("1e" + std::to_string(k)).c_str(), nullptr));
+        for (int k = -323; k <= 308; ++k)
+            powersOfTen_.push_back(std::strtod(("1e" + std::to_string(k)).c_str(), nullptr));
     }
 
     Case next() {
@@ -108,50 +105,47 @@ private:
 
     double value(char conversion, int precision) {
         switch (below(20)) {
-        case 0:
-        case 1: return std::bit_cast<double>(random_());  // anything, NaNs and infinities included
-        case 2:
-        case 3: return signed_(std::bit_cast<double>(random_() & ((std::uint64_t{1} << 52) - 1)));  // subnormal
-        case 4:
-        case 5:
-        case 6: return signed_(halfway(conversion, precision));
-        case 7:
-        case 8: {
-            const double h = halfway(conversion, precision);
-            return signed_(std::nextafter(h, chance(50) ? 0.0 : HUGE_VAL));
-        }
-        case 9:
-        case 10: {
-            const double power = powersOfTen_[below(static_cast<unsigned>(powersOfTen_.size()))];
-            const unsigned side = below(3);
-            return signed_(side == 0 ? power : std::nextafter(power, side == 1 ? 0.0 : HUGE_VAL));
-        }
-        case 11: {
-            const std::uint64_t integer = random_() >> below(64);
-            return signed_(static_cast<double>(integer));
-        }
-        case 12: {
-            static const double special[] = {0.0,
-                                             HUGE_VAL,
-                                             std::numeric_limits<double>::quiet_NaN(),
-                                             DBL_MAX,
-                                             DBL_MIN,
-                                             std::numeric_limits<double>::denorm_min(),
-                                             0.5,
-                                             1.0,
-                                             9.5,
-                                             99.5,
-                                             999999.5,
-                                             0.05,
-                                             0.95};
-            return signed_(special[below(std::size(special))]);
-        }
-        default: {
-            // Ordinary values of every size, the smaller more often.
-            const double mantissa = 1.0 + static_cast<double>(random_() >> 11) * 0x1p-53;
-            const int exponent = chance(70) ? static_cast<int>(below(141)) - 70 : static_cast<int>(below(2046)) - 1022;
-            return signed_(std::ldexp(mantissa, exponent));
-        }
+            case 0:
+            case 1:
+                return std::bit_cast<double>(random_());  // anything, NaNs and infinities included
+            case 2:
+            case 3:
+                return signed_(
+                    std::bit_cast<double>(random_() & ((std::uint64_t{1} << 52) - 1)));  // subnormal
+            case 4:
+            case 5:
+            case 6:
+                return signed_(halfway(conversion, precision));
+            case 7:
+            case 8: {
+                const double h = halfway(conversion, precision);
+                return signed_(std::nextafter(h, chance(50) ? 0.0 : HUGE_VAL));
+            }
+            case 9:
+            case 10: {
+                const double power = powersOfTen_[below(static_cast<unsigned>(powersOfTen_.size()))];
+                const unsigned side = below(3);
+                return signed_(side == 0 ? power : std::nextafter(power, side == 1 ? 0.0 : HUGE_VAL));
+            }
+            case 11: {
+                const std::uint64_t integer = random_() >> below(64);
+                return signed_(static_cast<double>(integer));
+            }
+            case 12: {
+                static const double special[] = {0.0,     HUGE_VAL, std::numeric_limits<double>::quiet_NaN(),
+                                                 DBL_MAX, DBL_MIN,  std::numeric_limits<double>::denorm_min(),
+                                                 0.5,     1.0,      9.5,
+                                                 99.5,    999999.5, 0.05,
+                                                 0.95};
+                return signed_(special[below(std::size(special))]);
+            }
+            default: {
+                // Ordinary values of every size, the smaller more often.
+                const double mantissa = 1.0 + static_cast<double>(random_() >> 11) * 0x1p-53;
+                const int exponent =
+                    chance(70) ? static_cast<int>(below(141)) - 70 : static_cast<int>(below(2046)) - 1022;
+                return signed_(std::ldexp(mantissa, exponent));
+            }
         }
     }
 
@@ -183,9 +177,15 @@ private:
 std::string runtimeText(const Case& c, char* buffer, std::size_t size) {
     int n;
     switch (c.starCount) {
-    case 0: n = std::snprintf(buffer, size, c.directive, c.value); break;
-    case 1: n = std::snprintf(buffer, size, c.directive, c.stars[0], c.value); break;
-    default: n = std::snprintf(buffer, size, c.directive, c.stars[0], c.stars[1], c.value); break;
+        case 0:
+            n = std::snprintf(buffer, size, c.directive, c.value);
+            break;
+        case 1:
+            n = std::snprintf(buffer, size, c.directive, c.stars[0], c.value);
+            break;
+        default:
+            n = std::snprintf(buffer, size, c.directive, c.stars[0], c.stars[1], c.value);
+            break;
     }
     return std::string(buffer, static_cast<std::size_t>(n));
 }
@@ -202,15 +202,15 @@ std::string ourText(Formatter<char>& f, String<char>& format, const Case& c) {
 
 std::string describe(const Case& c) {
     char bits[40];
-    std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(c.value)));
+    std::snprintf(bits, sizeof bits, "%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(c.value)));
     std::string s = std::string(c.directive) + " of the double 0x" + bits;
     for (int i = 0; i < c.starCount; ++i) s += ", star " + std::to_string(c.stars[i]);
     return s;
 }
 
 TEST(FormatterFloatingTest, AMillionConversionsAgreeWithTheRuntime) {
-    std::cout << "seed " << testSeed() << " (set RUZ_TEST_SEED to repeat)\n";
-    CaseGenerator generator(testSeed());
+    CaseGenerator generator(announcedTestSeed());
     Formatter<char> f;
     String<char> format;
     // The longest text: the 309 integer digits of DBL_MAX, 40 decimals, a
@@ -240,13 +240,16 @@ void expectRuntimeTexts(const std::vector<const char*>& directives, const std::v
             Case c;
             std::snprintf(c.directive, sizeof c.directive, "%s", directive);
             c.value = v;
-            EXPECT_EQ(ourText(f, format, c), runtimeText(c, buffer, sizeof buffer)) << describe(c) << " " << where;
+            EXPECT_EQ(ourText(f, format, c), runtimeText(c, buffer, sizeof buffer))
+                << describe(c) << " " << where;
         }
     }
 }
 
-const std::vector<const char*> tieDirectives = {"%.2f", "%.0f", "%.1e", "%.0E", "%.2g", "%G", "%+08.3f", "%#.0f"};
-const std::vector<double> ties = {0.125, -0.125, 2.5, -2.5, 3.5, 0.375, 1234.5, 1.25e-5, 9.5, 0.0, -0.0, 1e300};
+const std::vector<const char*> tieDirectives = {"%.2f", "%.0f", "%.1e",    "%.0E",
+                                                "%.2g", "%G",   "%+08.3f", "%#.0f"};
+const std::vector<double> ties = {0.125,  -0.125,  2.5, -2.5, 3.5,  0.375,
+                                  1234.5, 1.25e-5, 9.5, 0.0,  -0.0, 1e300};
 
 // Another rounding mode: the runtime follows it, so the formatter leaves
 // these to the runtime.
@@ -255,7 +258,8 @@ TEST(FormatterFloatingTest, OtherRoundingModesAgreeWithTheRuntime) {
         int mode;
         const char* name;
     };
-    for (const Mode m : {Mode{FE_UPWARD, "upward"}, Mode{FE_DOWNWARD, "downward"}, Mode{FE_TOWARDZERO, "toward zero"}}) {
+    for (const Mode m :
+         {Mode{FE_UPWARD, "upward"}, Mode{FE_DOWNWARD, "downward"}, Mode{FE_TOWARDZERO, "toward zero"}}) {
         ASSERT_EQ(std::fesetround(m.mode), 0);
         expectRuntimeTexts(tieDirectives, ties, std::string("rounding ") + m.name);
         std::fesetround(FE_TONEAREST);
@@ -268,7 +272,8 @@ TEST(FormatterFloatingTest, AnotherDecimalPointAgreesWithTheRuntime) {
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     const char* comma = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8", "German", "French"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr && std::strcmp(std::localeconv()->decimal_point, ".") != 0) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+            std::strcmp(std::localeconv()->decimal_point, ".") != 0) {
             comma = name;
             break;
         }

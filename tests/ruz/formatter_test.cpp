@@ -122,16 +122,19 @@ TYPED_TEST(FormatterTest, IntegerConversions) {
         gives("%012d|%.12d", {intArg(INT_MIN), intArg(INT_MIN)}, "-02147483648|-002147483648"),
         gives("%u %o %x %X", {uintArg(UINT_MAX), uintArg(UINT_MAX), uintArg(UINT_MAX), uintArg(0xABCDEFu)},
               "4294967295 37777777777 ffffffff ABCDEF"),
-        gives("%#o|%#06o|%#x|%#06X|%#x|%#o", {uintArg(8), uintArg(8), uintArg(255), uintArg(255), uintArg(0), uintArg(0)},
+        gives("%#o|%#06o|%#x|%#06X|%#x|%#o",
+              {uintArg(8), uintArg(8), uintArg(255), uintArg(255), uintArg(0), uintArg(0)},
               "010|000010|0xff|0X00FF|0|0"),
-        gives("%#.5o|%#.1o|%#.0o|%#8.3x", {uintArg(8), uintArg(8), uintArg(0), uintArg(10)}, "00010|010||   0x00a"),
+        gives("%#.5o|%#.1o|%#.0o|%#8.3x", {uintArg(8), uintArg(8), uintArg(0), uintArg(10)},
+              "00010|010||   0x00a"),
         // Zeros before the width pad with zeros also after '#'; other flags
         // out of order end the directive.
         gives("%#08x|%#0*x|%-#5o|%#00d", {uintArg(255), intArg(8), uintArg(255), uintArg(8), intArg(3)},
               "0x0000ff|0x0000ff|010  |3"),
         raises("%#0-5x", {uintArg(1)}, Unknown),
         // Flags a conversion does not name are ignored.
-        gives("%+u|% x|%#d|%#u|%+5o", {uintArg(5), uintArg(5), intArg(5), uintArg(5), uintArg(8)}, "5|5|5|5|   10"),
+        gives("%+u|% x|%#d|%#u|%+5o", {uintArg(5), uintArg(5), intArg(5), uintArg(5), uintArg(8)},
+              "5|5|5|5|   10"),
     });
 }
 
@@ -166,8 +169,8 @@ TYPED_TEST(FormatterTest, WidthsAndPrecisionsAbove31BitsAreRefused) {
         raises("%2147483648d", {}, TooLarge),
         raises("%2147483648.*d", {}, Missing),
         // The largest that fit, and the cases that stay as they were.
-        gives("%.2147483647s|%.*s|%2147483647%|%-2147483647%", {textArg("ab"), intArg(INT_MAX), textArg("cd")},
-              "ab|cd|%|%"),
+        gives("%.2147483647s|%.*s|%2147483647%|%-2147483647%",
+              {textArg("ab"), intArg(INT_MAX), textArg("cd")}, "ab|cd|%|%"),
         gives("%*%|%*%|%.*d", {intArg(INT_MAX), intArg(-INT_MAX), intArg(INT_MIN), intArg(7)}, "%|%|7"),
         gives("%.00000000000000000000003d|%000000000000000000000004d", {intArg(7), intArg(7)}, "007|0007"),
         gives("ab%2147483648", {}, "ab"),
@@ -178,7 +181,8 @@ TYPED_TEST(FormatterTest, WidthsAndPrecisionsAbove31BitsAreRefused) {
 
 TYPED_TEST(FormatterTest, PointerConversionPrintsTheWholeValue) {
     std::vector<Case> cases = {
-        gives("%p|%08p|%-8p|%p", {pointerArg(0), pointerArg(0x1234), pointerArg(0xab), pointerArg(0xdeadbeef)},
+        gives("%p|%08p|%-8p|%p",
+              {pointerArg(0), pointerArg(0x1234), pointerArg(0xab), pointerArg(0xdeadbeef)},
               "0x0|0x001234|0xab    |0xdeadbeef"),
         gives("%+ #p|%.6p", {pointerArg(0x10), pointerArg(0x10)}, "0x10|0x000010"),
     };
@@ -208,8 +212,8 @@ TYPED_TEST(FormatterTest, PointerConversionTakesEveryPointerKind) {
 
 TYPED_TEST(FormatterTest, CharacterAndStringConversions) {
     expectCases<TypeParam>({
-        gives("%05s|%.1s|%-4c|%03c|%c", {textArg("ab"), textArg("ab"), intArg('x'), intArg('x'), uintArg('y')},
-              "000ab|a|x   |00x|y"),
+        gives("%05s|%.1s|%-4c|%03c|%c",
+              {textArg("ab"), textArg("ab"), intArg('x'), intArg('x'), uintArg('y')}, "000ab|a|x   |00x|y"),
         gives("%s|%5s|%-5s|%.0s|%.9s|%3.1s", std::vector<Arg>(6, textArg("abc")), "abc|  abc|abc  ||abc|  a"),
         gives("%s|%.2s|%-6s|%06s", std::vector<Arg>(4, stringArg("hello")), "hello|he|hello |0hello"),
         // Precision, '+', ' ' and '#' do not touch a character.
@@ -233,10 +237,11 @@ TYPED_TEST(FormatterTest, PrecisionReadsNoTextUnitBeyondIt) {
 TYPED_TEST(FormatterTest, FloatingPointConversionsUseTheRuntime) {
     constexpr double infinity = std::numeric_limits<double>::infinity();
     expectCases<TypeParam>({
-        gives("%.*f|%f|%5.1f|%-8.2e|%+g|%G", {intArg(2), doubleArg(3.14159), floatArg(1.5f), doubleArg(2.25),
-                                              doubleArg(1234.5), doubleArg(1234.5), doubleArg(1e-10)},
-              "3.14|1.500000|" + runtimeText("%5.1f", 2.25) + "|" + runtimeText("%-8.2e", 1234.5) + "|" + runtimeText("%+g", 1234.5) + "|" +
-                  runtimeText("%G", 1e-10)),
+        gives("%.*f|%f|%5.1f|%-8.2e|%+g|%G",
+              {intArg(2), doubleArg(3.14159), floatArg(1.5f), doubleArg(2.25), doubleArg(1234.5),
+               doubleArg(1234.5), doubleArg(1e-10)},
+              "3.14|1.500000|" + runtimeText("%5.1f", 2.25) + "|" + runtimeText("%-8.2e", 1234.5) + "|" +
+                  runtimeText("%+g", 1234.5) + "|" + runtimeText("%G", 1e-10)),
         gives("%010.3f|% #.0f|%E", {doubleArg(-3.14159), doubleArg(2.0), doubleArg(0.5)},
               "-00003.142| 2.|" + runtimeText("%E", 0.5)),
         gives("%f %e", {doubleArg(infinity), doubleArg(-infinity)},
@@ -268,7 +273,8 @@ TYPED_TEST(FormatterTest, NegativeStarWidthAndPrecision) {
         gives("%*f|", {intArg(-10), doubleArg(1.5)}, "1.500000  |"),
         gives("%.*d|%5.*d|%05.*d", {intArg(-1), intArg(7), intArg(-3), intArg(0), intArg(-3), intArg(42)},
               "7|    0|00042"),
-        gives("%.*s|%.*f|%.*f", {intArg(-1), textArg("abc"), intArg(-1), doubleArg(1.5), intArg(0), doubleArg(1.5)},
+        gives("%.*s|%.*f|%.*f",
+              {intArg(-1), textArg("abc"), intArg(-1), doubleArg(1.5), intArg(0), doubleArg(1.5)},
               "abc|1.500000|" + runtimeText("%.0f", 1.5)),
         gives("%*.*d|", {intArg(6), intArg(3), intArg(-7)}, "  -007|"),
     });
@@ -375,7 +381,8 @@ TYPED_TEST(WideFormatterTest, WideUnitsAreTheirOwnValues) {
     f.setFormat(stringOf<T>("%s|%.2s"));
     f.addArg(FmtArg<T>(static_cast<const T*>(wideText)));
     f.addArg(FmtArg<T>(static_cast<const T*>(wideText)));
-    EXPECT_EQ(contentOf(*f.format(true)), (std::vector<T>{T(0x3B1), T('b'), T(0xFFFF), T('|'), T(0x3B1), T('b')}));
+    EXPECT_EQ(contentOf(*f.format(true)),
+              (std::vector<T>{T(0x3B1), T('b'), T(0xFFFF), T('|'), T(0x3B1), T('b')}));
 }
 
 // "c" narrows or widens its argument to one unit, each kind with its own

@@ -107,24 +107,29 @@ public:
             scripted_->failAt(faults);
             bottom = scripted_.get();
         } else {
-            string_ = std::make_unique<String<T>>(text.units.data(), static_cast<unsigned>(text.units.size()));
+            string_ =
+                std::make_unique<String<T>>(text.units.data(), static_cast<unsigned>(text.units.size()));
             stringFlow_ = unitByUnit ? std::make_unique<UnitByUnitStringIFlow<T>>(string_.get())
                                      : std::make_unique<StringIFlow<T>>(string_.get());
             bottom = stringFlow_.get();
         }
         switch (shape) {
-        case Shape::File:
-        case Shape::String: top_ = bottom; break;
-        case Shape::PushbackOverFile:
-        case Shape::PushbackOverString: filter_ = makePushback(unitByUnit, bottom); break;
-        case Shape::PushbackOverReaderOverFile:
-            middle_ = makeReader(unitByUnit, bottom);
-            filter_ = makePushback(unitByUnit, middle_.get());
-            break;
-        default:
-            filter_ = makeReader(unitByUnit, bottom);
-            reader_ = static_cast<TextReader<T>*>(filter_.get());
-            break;
+            case Shape::File:
+            case Shape::String:
+                top_ = bottom;
+                break;
+            case Shape::PushbackOverFile:
+            case Shape::PushbackOverString:
+                filter_ = makePushback(unitByUnit, bottom);
+                break;
+            case Shape::PushbackOverReaderOverFile:
+                middle_ = makeReader(unitByUnit, bottom);
+                filter_ = makePushback(unitByUnit, middle_.get());
+                break;
+            default:
+                filter_ = makeReader(unitByUnit, bottom);
+                reader_ = static_cast<TextReader<T>*>(filter_.get());
+                break;
         }
         if (filter_) top_ = filter_.get();
     }
@@ -148,9 +153,11 @@ public:
     std::string state() const {
         std::ostringstream out;
         out << "top at start " << top_->isAtStart();
-        if (stream_ != nullptr) out << ", file at " << std::ftell(stream_) << " eof " << (std::feof(stream_) != 0);
+        if (stream_ != nullptr)
+            out << ", file at " << std::ftell(stream_) << " eof " << (std::feof(stream_) != 0);
         if (fileFlow_) out << ", file flow at start " << fileFlow_->isAtStart();
-        if (middle_) out << ", middle waiting " << middle_->pushedBackCount() << " lines " << middle_->lineCount();
+        if (middle_)
+            out << ", middle waiting " << middle_->pushedBackCount() << " lines " << middle_->lineCount();
         if (filter_) out << ", waiting " << filter_->pushedBackCount();
         if (reader_) out << ", lines " << reader_->lineCount();
         if (scripted_) out << ", unit reads " << scripted_->unitReads() << " left " << scripted_->remaining();
@@ -214,28 +221,33 @@ template <CodeUnit T>
 std::string perform(Chain<T>& chain, String<T>& line, Action action, T unit) {
     std::string answer;
     switch (action) {
-    case Action::ReadLine:
-    case Action::ReadLineAppending:
-        answer = answerOf([&] {
-            return std::to_string(chain.top().readLine(line, action == Action::ReadLineAppending));
-        });
-        break;
-    case Action::ReadUnit:
-        answer = answerOf([&] { return std::to_string(static_cast<unsigned long>(readOne<T>(chain.top()))); });
-        break;
-    case Action::PushBack:
-        if (chain.filter() != nullptr) chain.filter()->pushBack(unit);
-        break;
-    case Action::GetLine:
-        if (chain.reader() != nullptr) {
+        case Action::ReadLine:
+        case Action::ReadLineAppending:
             answer = answerOf([&] {
-                const std::unique_ptr<String<T>> got = chain.reader()->getLine();
-                return got ? describeUnits(*got) : std::string("none");
+                return std::to_string(chain.top().readLine(line, action == Action::ReadLineAppending));
             });
-        }
-        break;
-    case Action::DropFront: line.remove(0, unit % 4); break;
-    case Action::Rewind: answer = std::to_string(chain.top().rewind()); break;
+            break;
+        case Action::ReadUnit:
+            answer =
+                answerOf([&] { return std::to_string(static_cast<unsigned long>(readOne<T>(chain.top()))); });
+            break;
+        case Action::PushBack:
+            if (chain.filter() != nullptr) chain.filter()->pushBack(unit);
+            break;
+        case Action::GetLine:
+            if (chain.reader() != nullptr) {
+                answer = answerOf([&] {
+                    const std::unique_ptr<String<T>> got = chain.reader()->getLine();
+                    return got ? describeUnits(*got) : std::string("none");
+                });
+            }
+            break;
+        case Action::DropFront:
+            line.remove(0, unit % 4);
+            break;
+        case Action::Rewind:
+            answer = std::to_string(chain.top().rewind());
+            break;
     }
     return answer + "; line " + describeString(line) + "; " + chain.state();
 }
@@ -245,7 +257,9 @@ std::string perform(Chain<T>& chain, String<T>& line, Action action, T unit) {
 // and then a line far longer than every buffer.
 template <CodeUnit T>
 Text<T> randomText(std::mt19937& random, bool longLines) {
-    auto pick = [&random](unsigned bound) { return std::uniform_int_distribution<unsigned>(0, bound - 1)(random); };
+    auto pick = [&random](unsigned bound) {
+        return std::uniform_int_distribution<unsigned>(0, bound - 1)(random);
+    };
     Text<T> text;
     const unsigned lines = pick(40);
     for (unsigned l = 0; l < lines; ++l) {
@@ -269,7 +283,9 @@ template <CodeUnit T>
 void compareChains(Shape shape, unsigned seed) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", shape " + std::to_string(static_cast<int>(shape)));
     std::mt19937 random(seed);
-    auto pick = [&random](unsigned bound) { return std::uniform_int_distribution<unsigned>(0, bound - 1)(random); };
+    auto pick = [&random](unsigned bound) {
+        return std::uniform_int_distribution<unsigned>(0, bound - 1)(random);
+    };
     // A line read adds one unit at a time, and a full block grows by one unit
     // per append: the strings get room for long lines beforehand.
     const bool longLines = seed % 2 == 0;
@@ -279,7 +295,8 @@ void compareChains(Shape shape, unsigned seed) {
     static constexpr unsigned bufferSizes[] = {2, 3, 7, 64, 4096};
     const unsigned bufferSize = bufferSizes[pick(5)];
     std::vector<std::size_t> faults;
-    for (unsigned i = pick(4); i > 0; --i) faults.push_back(pick(static_cast<unsigned>(text.units.size()) + 1));
+    for (unsigned i = pick(4); i > 0; --i)
+        faults.push_back(pick(static_cast<unsigned>(text.units.size()) + 1));
     Chain<T> fast(shape, false, text, file, bufferSize, faults);
     Chain<T> unitByUnit(shape, true, text, file, bufferSize, faults);
     String<T> fastLine;
@@ -290,7 +307,7 @@ void compareChains(Shape shape, unsigned seed) {
     }
     for (unsigned step = 0; step < 120; ++step) {
         const unsigned p = pick(100);
-        const Action action = p < 40 ? Action::ReadLine
+        const Action action = p < 40   ? Action::ReadLine
                               : p < 60 ? Action::ReadLineAppending
                               : p < 75 ? Action::ReadUnit
                               : p < 85 ? Action::PushBack
@@ -338,8 +355,9 @@ TYPED_TEST(LineReadTest, AFilterLeavesItsStartWithTheFirstUnitFromItsInnerFlow) 
         bool atStart;
     };
     const Case cases[] = {
-        {"", false, true, true},     {"", true, true, true},    {"ab", false, true, false},
-        {"ab", true, true, false},   {"\n", false, false, false}, {std::string_view("\0", 1), false, false, false},
+        {"", false, true, true},     {"", true, true, true},
+        {"ab", false, true, false},  {"ab", true, true, false},
+        {"\n", false, false, false}, {std::string_view("\0", 1), false, false, false},
     };
     for (const Case& c : cases) {
         for (const bool unitByUnit : {false, true}) {
@@ -347,9 +365,9 @@ TYPED_TEST(LineReadTest, AFilterLeavesItsStartWithTheFirstUnitFromItsInnerFlow) 
                          (c.pushedBack ? " after a push-back" : "") + (unitByUnit ? ", unit by unit" : ""));
             String<T> text = stringOf<T>(c.text);
             StringIFlow<T> flow(&text);
-            std::unique_ptr<PushbackIFilter<T>> filter = unitByUnit
-                                                             ? std::make_unique<UnitByUnitPushbackIFilter<T>>(&flow)
-                                                             : std::make_unique<PushbackIFilter<T>>(&flow);
+            std::unique_ptr<PushbackIFilter<T>> filter =
+                unitByUnit ? std::make_unique<UnitByUnitPushbackIFilter<T>>(&flow)
+                           : std::make_unique<PushbackIFilter<T>>(&flow);
             if (c.pushedBack) filter->pushBack(T('x'));
             ASSERT_TRUE(filter->isAtStart());
             String<T> line;
@@ -373,7 +391,8 @@ TYPED_TEST(LineReadTest, AUnitCutShortAtTheEndOfAFileIsLost) {
     ASSERT_TRUE(flow.open(file.name()));
     String<T> line;
     EXPECT_FALSE(flow.readLine(line, false));
-    EXPECT_EQ(contentOf(line), (std::vector<T>{static_cast<T>(sizeof(T) == 2 ? 0x4141u : 0x41414141u), T(10)}));
+    EXPECT_EQ(contentOf(line),
+              (std::vector<T>{static_cast<T>(sizeof(T) == 2 ? 0x4141u : 0x41414141u), T(10)}));
     EXPECT_TRUE(flow.readLine(line, false));
     EXPECT_EQ(line.length(), 0u);
     EXPECT_TRUE(raises(SourceFile::fileflow, IOException::EndOfFlow, [&] { readOne<char>(flow); }))
@@ -433,8 +452,9 @@ TEST(LineReadFileTest, DerivedFlowsAreReadThroughTheirOwnOperations) {
     ASSERT_TRUE(refusing.open(file.name()));
     for (const bool reader : {false, true}) {
         ASSERT_TRUE(refusing.rewind());
-        std::unique_ptr<PushbackIFilter<char>> filter = reader ? std::make_unique<TextReader<char>>(&refusing)
-                                                               : std::make_unique<PushbackIFilter<char>>(&refusing);
+        std::unique_ptr<PushbackIFilter<char>> filter =
+            reader ? std::make_unique<TextReader<char>>(&refusing)
+                   : std::make_unique<PushbackIFilter<char>>(&refusing);
         EXPECT_FALSE(filter->readLine(line, false));
         EXPECT_EQ(std::string(line.data(), line.length()), "ab\n");
         EXPECT_TRUE(filter->readLine(line, false));
@@ -461,7 +481,8 @@ TYPED_TEST(LineReadTest, NotOpenFlowsRaiseAsTheirSingleUnitReads) {
 
     PushbackIFilter<T> overClosed(&closedFile);
     overClosed.pushBack(T('x'));
-    EXPECT_TRUE(raises(SourceFile::fileflow, IOException::NotOpen, [&] { overClosed.readLine(line, false); }));
+    EXPECT_TRUE(
+        raises(SourceFile::fileflow, IOException::NotOpen, [&] { overClosed.readLine(line, false); }));
     EXPECT_EQ(contentOf(line), std::vector<T>{T('x')}) << "the waiting unit was taken before the failure";
     EXPECT_TRUE(overClosed.isAtStart()) << "no unit came from the inner flow";
 
@@ -476,7 +497,8 @@ TYPED_TEST(LineReadTest, NotOpenFlowsRaiseAsTheirSingleUnitReads) {
     EXPECT_EQ(unconnected.pushedBackCount(), 1u);
 
     StringIFlow<T> closedString(nullptr);
-    EXPECT_TRUE(raises(SourceFile::strflow, IOException::NotOpen, [&] { closedString.readLine(line, false); }));
+    EXPECT_TRUE(
+        raises(SourceFile::strflow, IOException::NotOpen, [&] { closedString.readLine(line, false); }));
 }
 
 // A string flow that reads lines into its own string sees the units it
@@ -501,8 +523,9 @@ TYPED_TEST(LineReadTest, AStringFlowReadsUnitsAppendedAfterItsEnd) {
     for (const bool unitByUnit : {false, true}) {
         for (const std::string_view first : {"", "ab"}) {
             String<T> text = stringOf<T>(first);
-            std::unique_ptr<StringIFlow<T>> flow = unitByUnit ? std::make_unique<UnitByUnitStringIFlow<T>>(&text)
-                                                              : std::make_unique<StringIFlow<T>>(&text);
+            std::unique_ptr<StringIFlow<T>> flow = unitByUnit
+                                                       ? std::make_unique<UnitByUnitStringIFlow<T>>(&text)
+                                                       : std::make_unique<StringIFlow<T>>(&text);
             String<T> line;
             EXPECT_TRUE(flow->readLine(line, false));
             EXPECT_EQ(contentOf(line), unitsOf<T>(first));

@@ -109,8 +109,10 @@ TEST_F(LinkListAllocationTest, AFailedBulkOperationKeepsWhatItPlacedBefore) {
     const Case cases[] = {
         {"appendAll", [](LinkList<Item>& l, const LinkList<Item>& o) { l.appendAll(o); }, "abcde"},
         {"prependAll", [](LinkList<Item>& l, const LinkList<Item>& o) { l.prependAll(o); }, "deabc"},
-        {"insertRangeAt", [](LinkList<Item>& l, const LinkList<Item>& o) { l.insertRangeAt(2, o, 1, 3); }, "adebc"},
-        {"insertAllAfterAt", [](LinkList<Item>& l, const LinkList<Item>& o) { l.insertAllAfterAt(3, o); }, "abcde"},
+        {"insertRangeAt", [](LinkList<Item>& l, const LinkList<Item>& o) { l.insertRangeAt(2, o, 1, 3); },
+         "adebc"},
+        {"insertAllAfterAt", [](LinkList<Item>& l, const LinkList<Item>& o) { l.insertAllAfterAt(3, o); },
+         "abcde"},
         {"assign", [](LinkList<Item>& l, const LinkList<Item>& o) { l.assign(o); }, "de"},
         {"assignReversed", [](LinkList<Item>& l, const LinkList<Item>& o) { l.assignReversed(o); }, "ed"},
     };

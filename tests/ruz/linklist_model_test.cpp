@@ -224,282 +224,358 @@ std::vector<ModelRun::Operation> ModelRun::operationTable() {
     VectorModel& m = model_;
     LinkList<Item>& l = list_;
     return {
-        {"add", [&] { Item* e = placedElement(); describe(e); expectSame(l.add(e), true); m.elements.push_back(e); }},
-        {"remove", [&] { Item* e = anyElement(); describe(e); expectSame(l.remove(e), m.remove(e)); }},
-        {"clear", [&] { if (below(4) == 0) { l.clear(); m.elements.clear(); } }},
-        {"contains", [&] { Item* e = anyElement(); describe(e); expectSame(l.contains(e), m.indexOf(e) != 0); }},
+        {"add",
+         [&] {
+             Item* e = placedElement();
+             describe(e);
+             expectSame(l.add(e), true);
+             m.elements.push_back(e);
+         }},
+        {"remove",
+         [&] {
+             Item* e = anyElement();
+             describe(e);
+             expectSame(l.remove(e), m.remove(e));
+         }},
+        {"clear",
+         [&] {
+             if (below(4) == 0) {
+                 l.clear();
+                 m.elements.clear();
+             }
+         }},
+        {"contains",
+         [&] {
+             Item* e = anyElement();
+             describe(e);
+             expectSame(l.contains(e), m.indexOf(e) != 0);
+         }},
         {"iterate", [&] { walkIterator(); }},
-        {"at", [&] {
-            const unsigned i = anyNumber(m.size());
-            describe(i);
-            expectSame(l.at(i), i < m.size() ? m.elements[i] : nullptr);
-        }},
-        {"get", [&] { const unsigned n = anyNumber(m.size()); describe(n); expectSame(l.get(n), m.get(n)); }},
-        {"indexOf", [&] { Item* e = anyElement(); describe(e); expectSame(l.indexOf(e), m.indexOf(e)); }},
-        {"before", [&] {
-            Item* e = anyElement();
-            describe(e);
-            const unsigned n = m.indexOf(e);
-            expectSame(l.before(e), n > 1 ? m.get(n - 1) : nullptr);
-        }},
-        {"after", [&] {
-            Item* e = anyElement();
-            describe(e);
-            const unsigned n = m.indexOf(e);
-            expectSame(l.after(e), n != 0 ? m.get(n + 1) : nullptr);
-        }},
-        {"prepend", [&] {
-            Item* e = placedElement();
-            describe(e);
-            expectSame(l.prepend(e) != nullptr, true);
-            m.insertAt(0, {e});
-        }},
-        {"removeFirst", [&] {
-            expectSame(l.removeFirst(), m.get(1));
-            if (m.size() != 0) m.erase(0, 1);
-        }},
-        {"append", [&] {
-            Item* e = placedElement();
-            describe(e);
-            expectSame(l.append(e) != nullptr, true);
-            m.elements.push_back(e);
-        }},
-        {"removeLast", [&] {
-            expectSame(l.removeLast(), m.get(m.size()));
-            if (m.size() != 0) m.elements.pop_back();
-        }},
-        {"insertBefore", [&] {
-            Item* existing = anyElement();
-            Item* e = placedElement();
-            describe(existing, e);
-            expectSame(l.insertBefore(existing, e), m.insertStretch(m.indexOf(existing), {e}, false));
-        }},
-        {"insertAt", [&] {
-            const unsigned n = anyNumber(m.size());
-            Item* e = placedElement();
-            describe(n, e);
-            expectSame(l.insertAt(n, e), m.insertStretch(n, {e}, false));
-        }},
-        {"insertAfter", [&] {
-            Item* existing = anyElement();
-            Item* e = placedElement();
-            describe(existing, e);
-            expectSame(l.insertAfter(existing, e), m.insertStretch(m.indexOf(existing), {e}, true));
-        }},
-        {"insertAfterAt", [&] {
-            const unsigned n = anyNumber(m.size());
-            Item* e = placedElement();
-            describe(n, e);
-            expectSame(l.insertAfterAt(n, e), m.insertStretch(n, {e}, true));
-        }},
-        {"removeAt", [&] {
-            const unsigned n = anyNumber(m.size());
-            describe(n);
-            expectSame(l.removeAt(n), m.hasNumber(n));
-            if (m.hasNumber(n)) m.erase(n - 1, n);
-        }},
-        {"replace", [&] {
-            Item* old = anyElement();
-            Item* e = placedElement();
-            describe(old, e);
-            const unsigned n = m.indexOf(old);
-            expectSame(l.replace(old, e), n != 0);
-            if (n != 0) m.elements[n - 1] = e;
-        }},
-        {"setAt", [&] {
-            const unsigned n = anyNumber(m.size());
-            Item* e = placedElement();
-            describe(n, e);
-            expectSame(l.setAt(n, e), m.hasNumber(n));
-            if (m.hasNumber(n)) m.elements[n - 1] = e;
-        }},
-        {"swapAt", [&] {
-            const unsigned n1 = anyNumber(m.size()), n2 = anyNumber(m.size());
-            describe(n1, n2);
-            const bool both = m.hasNumber(n1) && m.hasNumber(n2);
-            expectSame(l.swapAt(n1, n2), both);
-            if (both) std::swap(m.elements[n1 - 1], m.elements[n2 - 1]);
-        }},
-        {"swap", [&] {
-            Item* e1 = anyElement();
-            Item* e2 = anyElement();
-            describe(e1, e2);
-            const unsigned n1 = m.indexOf(e1), n2 = m.indexOf(e2);
-            expectSame(l.swap(e1, e2), n1 != 0 && n2 != 0);
-            if (n1 != 0 && n2 != 0) std::swap(m.elements[n1 - 1], m.elements[n2 - 1]);
-        }},
-        {"removeBefore", [&] {
-            Item* e = anyElement();
-            describe(e);
-            const unsigned n = m.indexOf(e);
-            expectSame(l.removeBefore(e), n != 0);
-            if (n != 0) m.erase(0, n - 1);
-        }},
-        {"removeBeforeAt", [&] {
-            const unsigned n = anyNumber(m.size());
-            describe(n);
-            expectSame(l.removeBeforeAt(n), m.hasNumber(n));
-            if (m.hasNumber(n)) m.erase(0, n - 1);
-        }},
-        {"removeAfter", [&] {
-            Item* e = anyElement();
-            describe(e);
-            const unsigned n = m.indexOf(e);
-            expectSame(l.removeAfter(e), n != 0);
-            if (n != 0) m.erase(n, m.size());
-        }},
-        {"removeAfterAt", [&] {
-            const unsigned n = anyNumber(m.size());
-            describe(n);
-            expectSame(l.removeAfterAt(n), m.hasNumber(n));
-            if (m.hasNumber(n)) m.erase(n, m.size());
-        }},
-        {"removeRange", [&] {
-            Item* e1 = anyElement();
-            Item* e2 = anyElement();
-            describe(e1, e2);
-            const unsigned n1 = m.indexOf(e1), n2 = m.indexOf(e2);
-            expectSame(l.removeRange(e1, e2), n1 != 0 && n2 != 0);
-            if (n1 != 0 && n2 != 0) m.erase(std::min(n1, n2) - 1, std::max(n1, n2));
-        }},
-        {"removeRangeAt", [&] {
-            const unsigned n1 = anyNumber(m.size()), n2 = anyNumber(m.size());
-            describe(n1, n2);
-            const bool both = m.hasNumber(n1) && m.hasNumber(n2);
-            expectSame(l.removeRangeAt(n1, n2), both);
-            if (both) m.erase(std::min(n1, n2) - 1, std::max(n1, n2));
-        }},
-        {"appendRange", [&] {
-            drawCollection();
-            const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-            describe(from, to);
-            const bool valid = from != 0 && to != 0;
-            expectSame(l.appendRange(*other_, from, to), valid);
-            if (valid) m.insertAt(m.size(), m.stretch(otherModel_, from, to));
-        }},
-        {"appendAll", [&] {
-            drawCollection();
-            expectSame(l.appendAll(*other_), true);
-            m.insertAt(m.size(), otherModel_);
-        }},
-        {"prependRange", [&] {
-            drawCollection();
-            const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-            describe(from, to);
-            const bool valid = from != 0 && to != 0;
-            expectSame(l.prependRange(*other_, from, to), valid);
-            if (valid) m.insertAt(0, m.stretch(otherModel_, from, to));
-        }},
-        {"prependAll", [&] {
-            drawCollection();
-            expectSame(l.prependAll(*other_), true);
-            m.insertAt(0, otherModel_);
-        }},
-        {"addRange", [&] {
-            drawCollection();
-            const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-            describe(from, to);
-            const bool valid = from != 0 && to != 0;
-            expectSame(l.addRange(*other_, from, to), valid);
-            if (valid) m.insertAt(m.size(), m.stretch(otherModel_, from, to));
-        }},
-        {"addAll", [&] {
-            drawCollection();
-            expectSame(l.addAll(*other_), true);
-            m.insertAt(m.size(), otherModel_);
-        }},
-        {"insertRangeBefore", [&] {
-            drawCollection();
-            Item* existing = anyElement();
-            const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-            describe(existing, from, to);
-            const bool valid = from != 0 && to != 0;
-            expectSame(l.insertRangeBefore(existing, *other_, from, to),
-                       valid && m.insertStretch(m.indexOf(existing), m.stretch(otherModel_, from, to), false));
-        }},
-        {"insertRangeAt", [&] {
-            drawCollection();
-            const unsigned n = anyNumber(m.size());
-            const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-            describe(n, from, to);
-            const bool valid = from != 0 && to != 0;
-            expectSame(l.insertRangeAt(n, *other_, from, to),
-                       valid && m.insertStretch(n, m.stretch(otherModel_, from, to), false));
-        }},
-        {"insertAllBefore", [&] {
-            drawCollection();
-            Item* existing = anyElement();
-            describe(existing);
-            const unsigned n = m.indexOf(existing);
-            expectSame(l.insertAllBefore(existing, *other_), n != 0 && m.insertStretch(n, otherModel_, false));
-        }},
-        {"insertAllAt", [&] {
-            drawCollection();
-            const unsigned n = anyNumber(m.size());
-            describe(n);
-            expectSame(l.insertAllAt(n, *other_), m.insertStretch(n, otherModel_, false));
-        }},
-        {"insertRangeAfter", [&] {
-            drawCollection();
-            Item* existing = anyElement();
-            const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-            describe(existing, from, to);
-            const bool valid = from != 0 && to != 0;
-            expectSame(l.insertRangeAfter(existing, *other_, from, to),
-                       valid && m.insertStretch(m.indexOf(existing), m.stretch(otherModel_, from, to), true));
-        }},
-        {"insertRangeAfterAt", [&] {
-            drawCollection();
-            const unsigned n = anyNumber(m.size());
-            const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-            describe(n, from, to);
-            const bool valid = from != 0 && to != 0;
-            expectSame(l.insertRangeAfterAt(n, *other_, from, to),
-                       valid && m.insertStretch(n, m.stretch(otherModel_, from, to), true));
-        }},
-        {"insertAllAfter", [&] {
-            drawCollection();
-            Item* existing = anyElement();
-            describe(existing);
-            const unsigned n = m.indexOf(existing);
-            expectSame(l.insertAllAfter(existing, *other_), n != 0 && m.insertStretch(n, otherModel_, true));
-        }},
-        {"insertAllAfterAt", [&] {
-            drawCollection();
-            const unsigned n = anyNumber(m.size());
-            describe(n);
-            expectSame(l.insertAllAfterAt(n, *other_), m.insertStretch(n, otherModel_, true));
-        }},
-        {"assignRange", [&] {
-            drawCollection();
-            const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-            describe(from, to);
-            const bool valid = from != 0 && to != 0;
-            expectSame(l.assignRange(*other_, from, to), valid);
-            m.elements = valid ? m.stretch(otherModel_, from, to) : Items{};
-        }},
-        {"assign", [&] {
-            drawCollection();
-            expectSame(l.assign(*other_), true);
-            m.elements = otherModel_;
-        }},
-        {"assignReversed", [&] {
-            drawCollection();
-            l.assignReversed(*other_);
-            m.elements.assign(otherModel_.rbegin(), otherModel_.rend());
-        }},
-        {"removeRangeOf", [&] {
-            drawCollection();
-            const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-            describe(from, to);
-            const bool valid = from != 0 && to != 0;
-            expectSame(l.removeRangeOf(*other_, from, to),
-                       valid && m.removeEach(m.stretch(otherModel_, from, to)));
-        }},
-        {"removeAllOf", [&] {
-            drawCollection();
-            expectSame(l.removeAllOf(*other_), m.removeEach(otherModel_));
-        }},
+        {"at",
+         [&] {
+             const unsigned i = anyNumber(m.size());
+             describe(i);
+             expectSame(l.at(i), i < m.size() ? m.elements[i] : nullptr);
+         }},
+        {"get",
+         [&] {
+             const unsigned n = anyNumber(m.size());
+             describe(n);
+             expectSame(l.get(n), m.get(n));
+         }},
+        {"indexOf",
+         [&] {
+             Item* e = anyElement();
+             describe(e);
+             expectSame(l.indexOf(e), m.indexOf(e));
+         }},
+        {"before",
+         [&] {
+             Item* e = anyElement();
+             describe(e);
+             const unsigned n = m.indexOf(e);
+             expectSame(l.before(e), n > 1 ? m.get(n - 1) : nullptr);
+         }},
+        {"after",
+         [&] {
+             Item* e = anyElement();
+             describe(e);
+             const unsigned n = m.indexOf(e);
+             expectSame(l.after(e), n != 0 ? m.get(n + 1) : nullptr);
+         }},
+        {"prepend",
+         [&] {
+             Item* e = placedElement();
+             describe(e);
+             expectSame(l.prepend(e) != nullptr, true);
+             m.insertAt(0, {e});
+         }},
+        {"removeFirst",
+         [&] {
+             expectSame(l.removeFirst(), m.get(1));
+             if (m.size() != 0) m.erase(0, 1);
+         }},
+        {"append",
+         [&] {
+             Item* e = placedElement();
+             describe(e);
+             expectSame(l.append(e) != nullptr, true);
+             m.elements.push_back(e);
+         }},
+        {"removeLast",
+         [&] {
+             expectSame(l.removeLast(), m.get(m.size()));
+             if (m.size() != 0) m.elements.pop_back();
+         }},
+        {"insertBefore",
+         [&] {
+             Item* existing = anyElement();
+             Item* e = placedElement();
+             describe(existing, e);
+             expectSame(l.insertBefore(existing, e), m.insertStretch(m.indexOf(existing), {e}, false));
+         }},
+        {"insertAt",
+         [&] {
+             const unsigned n = anyNumber(m.size());
+             Item* e = placedElement();
+             describe(n, e);
+             expectSame(l.insertAt(n, e), m.insertStretch(n, {e}, false));
+         }},
+        {"insertAfter",
+         [&] {
+             Item* existing = anyElement();
+             Item* e = placedElement();
+             describe(existing, e);
+             expectSame(l.insertAfter(existing, e), m.insertStretch(m.indexOf(existing), {e}, true));
+         }},
+        {"insertAfterAt",
+         [&] {
+             const unsigned n = anyNumber(m.size());
+             Item* e = placedElement();
+             describe(n, e);
+             expectSame(l.insertAfterAt(n, e), m.insertStretch(n, {e}, true));
+         }},
+        {"removeAt",
+         [&] {
+             const unsigned n = anyNumber(m.size());
+             describe(n);
+             expectSame(l.removeAt(n), m.hasNumber(n));
+             if (m.hasNumber(n)) m.erase(n - 1, n);
+         }},
+        {"replace",
+         [&] {
+             Item* old = anyElement();
+             Item* e = placedElement();
+             describe(old, e);
+             const unsigned n = m.indexOf(old);
+             expectSame(l.replace(old, e), n != 0);
+             if (n != 0) m.elements[n - 1] = e;
+         }},
+        {"setAt",
+         [&] {
+             const unsigned n = anyNumber(m.size());
+             Item* e = placedElement();
+             describe(n, e);
+             expectSame(l.setAt(n, e), m.hasNumber(n));
+             if (m.hasNumber(n)) m.elements[n - 1] = e;
+         }},
+        {"swapAt",
+         [&] {
+             const unsigned n1 = anyNumber(m.size()), n2 = anyNumber(m.size());
+             describe(n1, n2);
+             const bool both = m.hasNumber(n1) && m.hasNumber(n2);
+             expectSame(l.swapAt(n1, n2), both);
+             if (both) std::swap(m.elements[n1 - 1], m.elements[n2 - 1]);
+         }},
+        {"swap",
+         [&] {
+             Item* e1 = anyElement();
+             Item* e2 = anyElement();
+             describe(e1, e2);
+             const unsigned n1 = m.indexOf(e1), n2 = m.indexOf(e2);
+             expectSame(l.swap(e1, e2), n1 != 0 && n2 != 0);
+             if (n1 != 0 && n2 != 0) std::swap(m.elements[n1 - 1], m.elements[n2 - 1]);
+         }},
+        {"removeBefore",
+         [&] {
+             Item* e = anyElement();
+             describe(e);
+             const unsigned n = m.indexOf(e);
+             expectSame(l.removeBefore(e), n != 0);
+             if (n != 0) m.erase(0, n - 1);
+         }},
+        {"removeBeforeAt",
+         [&] {
+             const unsigned n = anyNumber(m.size());
+             describe(n);
+             expectSame(l.removeBeforeAt(n), m.hasNumber(n));
+             if (m.hasNumber(n)) m.erase(0, n - 1);
+         }},
+        {"removeAfter",
+         [&] {
+             Item* e = anyElement();
+             describe(e);
+             const unsigned n = m.indexOf(e);
+             expectSame(l.removeAfter(e), n != 0);
+             if (n != 0) m.erase(n, m.size());
+         }},
+        {"removeAfterAt",
+         [&] {
+             const unsigned n = anyNumber(m.size());
+             describe(n);
+             expectSame(l.removeAfterAt(n), m.hasNumber(n));
+             if (m.hasNumber(n)) m.erase(n, m.size());
+         }},
+        {"removeRange",
+         [&] {
+             Item* e1 = anyElement();
+             Item* e2 = anyElement();
+             describe(e1, e2);
+             const unsigned n1 = m.indexOf(e1), n2 = m.indexOf(e2);
+             expectSame(l.removeRange(e1, e2), n1 != 0 && n2 != 0);
+             if (n1 != 0 && n2 != 0) m.erase(std::min(n1, n2) - 1, std::max(n1, n2));
+         }},
+        {"removeRangeAt",
+         [&] {
+             const unsigned n1 = anyNumber(m.size()), n2 = anyNumber(m.size());
+             describe(n1, n2);
+             const bool both = m.hasNumber(n1) && m.hasNumber(n2);
+             expectSame(l.removeRangeAt(n1, n2), both);
+             if (both) m.erase(std::min(n1, n2) - 1, std::max(n1, n2));
+         }},
+        {"appendRange",
+         [&] {
+             drawCollection();
+             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+             describe(from, to);
+             const bool valid = from != 0 && to != 0;
+             expectSame(l.appendRange(*other_, from, to), valid);
+             if (valid) m.insertAt(m.size(), m.stretch(otherModel_, from, to));
+         }},
+        {"appendAll",
+         [&] {
+             drawCollection();
+             expectSame(l.appendAll(*other_), true);
+             m.insertAt(m.size(), otherModel_);
+         }},
+        {"prependRange",
+         [&] {
+             drawCollection();
+             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+             describe(from, to);
+             const bool valid = from != 0 && to != 0;
+             expectSame(l.prependRange(*other_, from, to), valid);
+             if (valid) m.insertAt(0, m.stretch(otherModel_, from, to));
+         }},
+        {"prependAll",
+         [&] {
+             drawCollection();
+             expectSame(l.prependAll(*other_), true);
+             m.insertAt(0, otherModel_);
+         }},
+        {"addRange",
+         [&] {
+             drawCollection();
+             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+             describe(from, to);
+             const bool valid = from != 0 && to != 0;
+             expectSame(l.addRange(*other_, from, to), valid);
+             if (valid) m.insertAt(m.size(), m.stretch(otherModel_, from, to));
+         }},
+        {"addAll",
+         [&] {
+             drawCollection();
+             expectSame(l.addAll(*other_), true);
+             m.insertAt(m.size(), otherModel_);
+         }},
+        {"insertRangeBefore",
+         [&] {
+             drawCollection();
+             Item* existing = anyElement();
+             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+             describe(existing, from, to);
+             const bool valid = from != 0 && to != 0;
+             expectSame(
+                 l.insertRangeBefore(existing, *other_, from, to),
+                 valid && m.insertStretch(m.indexOf(existing), m.stretch(otherModel_, from, to), false));
+         }},
+        {"insertRangeAt",
+         [&] {
+             drawCollection();
+             const unsigned n = anyNumber(m.size());
+             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+             describe(n, from, to);
+             const bool valid = from != 0 && to != 0;
+             expectSame(l.insertRangeAt(n, *other_, from, to),
+                        valid && m.insertStretch(n, m.stretch(otherModel_, from, to), false));
+         }},
+        {"insertAllBefore",
+         [&] {
+             drawCollection();
+             Item* existing = anyElement();
+             describe(existing);
+             const unsigned n = m.indexOf(existing);
+             expectSame(l.insertAllBefore(existing, *other_),
+                        n != 0 && m.insertStretch(n, otherModel_, false));
+         }},
+        {"insertAllAt",
+         [&] {
+             drawCollection();
+             const unsigned n = anyNumber(m.size());
+             describe(n);
+             expectSame(l.insertAllAt(n, *other_), m.insertStretch(n, otherModel_, false));
+         }},
+        {"insertRangeAfter",
+         [&] {
+             drawCollection();
+             Item* existing = anyElement();
+             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+             describe(existing, from, to);
+             const bool valid = from != 0 && to != 0;
+             expectSame(
+                 l.insertRangeAfter(existing, *other_, from, to),
+                 valid && m.insertStretch(m.indexOf(existing), m.stretch(otherModel_, from, to), true));
+         }},
+        {"insertRangeAfterAt",
+         [&] {
+             drawCollection();
+             const unsigned n = anyNumber(m.size());
+             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+             describe(n, from, to);
+             const bool valid = from != 0 && to != 0;
+             expectSame(l.insertRangeAfterAt(n, *other_, from, to),
+                        valid && m.insertStretch(n, m.stretch(otherModel_, from, to), true));
+         }},
+        {"insertAllAfter",
+         [&] {
+             drawCollection();
+             Item* existing = anyElement();
+             describe(existing);
+             const unsigned n = m.indexOf(existing);
+             expectSame(l.insertAllAfter(existing, *other_), n != 0 && m.insertStretch(n, otherModel_, true));
+         }},
+        {"insertAllAfterAt",
+         [&] {
+             drawCollection();
+             const unsigned n = anyNumber(m.size());
+             describe(n);
+             expectSame(l.insertAllAfterAt(n, *other_), m.insertStretch(n, otherModel_, true));
+         }},
+        {"assignRange",
+         [&] {
+             drawCollection();
+             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+             describe(from, to);
+             const bool valid = from != 0 && to != 0;
+             expectSame(l.assignRange(*other_, from, to), valid);
+             m.elements = valid ? m.stretch(otherModel_, from, to) : Items{};
+         }},
+        {"assign",
+         [&] {
+             drawCollection();
+             expectSame(l.assign(*other_), true);
+             m.elements = otherModel_;
+         }},
+        {"assignReversed",
+         [&] {
+             drawCollection();
+             l.assignReversed(*other_);
+             m.elements.assign(otherModel_.rbegin(), otherModel_.rend());
+         }},
+        {"removeRangeOf",
+         [&] {
+             drawCollection();
+             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+             describe(from, to);
+             const bool valid = from != 0 && to != 0;
+             expectSame(l.removeRangeOf(*other_, from, to),
+                        valid && m.removeEach(m.stretch(otherModel_, from, to)));
+         }},
+        {"removeAllOf",
+         [&] {
+             drawCollection();
+             expectSame(l.removeAllOf(*other_), m.removeEach(otherModel_));
+         }},
     };
 }
 

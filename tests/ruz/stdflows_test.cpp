@@ -11,8 +11,8 @@ namespace RUZ {
 namespace {
 
 std::vector<Flow*> allStandardFlows() {
-    return {stdinFlow,      stdoutFlow,     stderrFlow,     stdinReader8,   stdinReader16,  stdinReader32,
-            stdoutWriter8,  stdoutWriter16, stdoutWriter32, stderrWriter8,  stderrWriter16, stderrWriter32};
+    return {stdinFlow,     stdoutFlow,     stderrFlow,     stdinReader8,  stdinReader16,  stdinReader32,
+            stdoutWriter8, stdoutWriter16, stdoutWriter32, stderrWriter8, stderrWriter16, stderrWriter32};
 }
 
 // This program runs no entry, so nothing has started the module; each test
@@ -35,8 +35,8 @@ TEST_F(StandardFlows, CallbackAnswersTrueAndShutDownResetsEveryPointer) {
         EXPECT_TRUE(flow->isOpen());
     }
     // The runtime's streams are lent, and a lent stream is not at its start.
-    for (Flow* flow : {static_cast<Flow*>(stdinFlow), static_cast<Flow*>(stdoutFlow),
-                       static_cast<Flow*>(stderrFlow)})
+    for (Flow* flow :
+         {static_cast<Flow*>(stdinFlow), static_cast<Flow*>(stdoutFlow), static_cast<Flow*>(stderrFlow)})
         EXPECT_FALSE(flow->isAtStart());
 
     EXPECT_TRUE(standardFlowsModule(false));
@@ -47,7 +47,8 @@ TEST_F(StandardFlows, CallbackAnswersTrueAndShutDownResetsEveryPointer) {
 // removed at the end of the test.
 class ScratchFile {
 public:
-    explicit ScratchFile(const char* name) : name_(std::string("stdflows-") + name), file_(std::fopen(name_.c_str(), "w+b")) {}
+    explicit ScratchFile(const char* name)
+        : name_(std::string("stdflows-") + name), file_(std::fopen(name_.c_str(), "w+b")) {}
     ~ScratchFile() {
         if (file_) std::fclose(file_);
         std::remove(name_.c_str());
@@ -90,8 +91,14 @@ TEST_F(StandardFlows, ReadersAndWritersStandOnTheirStandardFlows) {
     stderrWriter8->write("e8");
     stderrWriter16->write(std::vector<unsigned short>{'y', 0}.data());
     stderrWriter32->printf(std::vector<ULong>{'%', 'c', 0}.data(), 'x');
-    EXPECT_EQ(out.content(), std::string("o8" "7\0" "z\0\0\0", 8));
-    EXPECT_EQ(err.content(), std::string("e8" "y\0" "x\0\0\0", 8));
+    EXPECT_EQ(out.content(), std::string("o8"
+                                         "7\0"
+                                         "z\0\0\0",
+                                         8));
+    EXPECT_EQ(err.content(), std::string("e8"
+                                         "y\0"
+                                         "x\0\0\0",
+                                         8));
 
     // The 8-bit reader takes the whole short input ahead; the others find
     // the flow at its end.
@@ -105,7 +112,11 @@ TEST_F(StandardFlows, ReadersAndWritersStandOnTheirStandardFlows) {
     destroyStandardFlows();
     // The lent streams stay open for their owner.
     EXPECT_GE(std::fputs("!", out.get()), 0);
-    EXPECT_EQ(out.content(), std::string("o8" "7\0" "z\0\0\0" "!", 9));
+    EXPECT_EQ(out.content(), std::string("o8"
+                                         "7\0"
+                                         "z\0\0\0"
+                                         "!",
+                                         9));
 }
 
 TEST_F(StandardFlows, ShutDownDeletesWhatExistsOfAPartialSet) {

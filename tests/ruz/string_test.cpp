@@ -472,7 +472,8 @@ TEST(StringAllocation, FreedStringObjectsAreReused) {
     const void* place = held.back().get();
     held.pop_back();
     auto again = std::make_unique<String<unsigned short>>();
-    EXPECT_EQ(static_cast<const void*>(again.get()), place) << "the object of another width has the same size";
+    EXPECT_EQ(static_cast<const void*>(again.get()), place)
+        << "the object of another width has the same size";
 
     struct Longer : String<char> {
         using String<char>::String;

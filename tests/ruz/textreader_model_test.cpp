@@ -28,10 +28,20 @@ std::unique_ptr<ScriptedIFlow<T>> flowFor(std::vector<T> text, unsigned seed) {
     }
     std::unique_ptr<ScriptedIFlow<T>> flow;
     switch (seed % 4) {
-    case 0: flow = std::make_unique<ScriptedIFlow<T>>(std::move(text)); break;
-    case 1: flow = std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::ReturnsEmpty, 1 + seed % 13); break;
-    case 2: flow = std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::RaisesEndOfFlow, 5); break;
-    default: flow = std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::RaisesEndOfFlowAtRandom, 3); break;
+        case 0:
+            flow = std::make_unique<ScriptedIFlow<T>>(std::move(text));
+            break;
+        case 1:
+            flow = std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::ReturnsEmpty,
+                                                     1 + seed % 13);
+            break;
+        case 2:
+            flow = std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::RaisesEndOfFlow, 5);
+            break;
+        default:
+            flow = std::make_unique<ChunkedIFlow<T>>(std::move(text), seed, BlockEnd::RaisesEndOfFlowAtRandom,
+                                                     3);
+            break;
     }
     flow->failAt(std::move(faults));
     return flow;
@@ -52,7 +62,9 @@ template <class T>
 void runRandomSequence(unsigned seed, unsigned maxText, unsigned operations) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    auto pick = [&random](unsigned bound) { return std::uniform_int_distribution<unsigned>(0, bound - 1)(random); };
+    auto pick = [&random](unsigned bound) {
+        return std::uniform_int_distribution<unsigned>(0, bound - 1)(random);
+    };
     const std::vector<T> text = pickText<T>(pick, maxText);
     auto exactFlow = flowFor<T>(text, seed);
     auto hookedFlow = flowFor<T>(text, seed);

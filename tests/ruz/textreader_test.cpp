@@ -69,7 +69,9 @@ Step step(Kind kind, std::initializer_list<std::string_view> texts, std::string 
     return Step{kind, texts, 0, std::move(expected)};
 }
 
-Step unitStep(Kind kind, char unit, std::string expected) { return Step{kind, {}, unit, std::move(expected)}; }
+Step unitStep(Kind kind, char unit, std::string expected) {
+    return Step{kind, {}, unit, std::move(expected)};
+}
 
 const std::string endOfFlow = "raises 1";
 const std::string badArgument = "raises 10";
@@ -91,75 +93,141 @@ const std::vector<Case>& cases() {
          endOfFlow,
          1},
         {"getLine into a string on an empty flow", "", {step(K::GetLineInto, {"old"}, "none")}, endOfFlow, 0},
-        {"getLine into a string of a line longer than its block", "abcdefghijklmnopqrstuvwxyz\nz",
-         {step(K::GetLineInto, {"abc"}, "'abcdefghijklmnopqrstuvwxyz\\n'")}, "'z'", 1},
+        {"getLine into a string of a line longer than its block",
+         "abcdefghijklmnopqrstuvwxyz\nz",
+         {step(K::GetLineInto, {"abc"}, "'abcdefghijklmnopqrstuvwxyz\\n'")},
+         "'z'",
+         1},
         {"readLine ends at a 0 unit, which it does not store, and counts no line",
          std::string_view("ab\0cd\nef", 8),
-         {step(K::ReadLine, {}, "'ab'"), step(K::ReadLine, {}, "'cd\\n'"), step(K::ReadLine, {}, "'ef' at the end"),
-          step(K::ReadLine, {}, "'' at the end")},
+         {step(K::ReadLine, {}, "'ab'"), step(K::ReadLine, {}, "'cd\\n'"),
+          step(K::ReadLine, {}, "'ef' at the end"), step(K::ReadLine, {}, "'' at the end")},
          endOfFlow,
          0},
         {"readLine appends to the string", "cd\nx", {Step{K::ReadLine, {"-ab"}, 1, "'abcd\\n'"}}, "'x'", 0},
-        {"readLine takes the units given back first", "b\nc",
-         {unitStep(K::Unread, 'a', "0"), step(K::ReadLine, {}, "'ab\\n'")}, "'c'", 0},
+        {"readLine takes the units given back first",
+         "b\nc",
+         {unitStep(K::Unread, 'a', "0"), step(K::ReadLine, {}, "'ab\\n'")},
+         "'c'",
+         0},
         {"readUnits counts each line feed once",
          "a\nb\nd",
          {Step{K::ReadUnits, {}, 5, "'a\\nb\\nd'"}},
          endOfFlow,
          2},
-        {"readUnits at the end keeps what it stored", "a\nb", {Step{K::ReadUnits, {}, 5, endOfFlow}}, endOfFlow, 1},
+        {"readUnits at the end keeps what it stored",
+         "a\nb",
+         {Step{K::ReadUnits, {}, 5, endOfFlow}},
+         endOfFlow,
+         1},
         {"readToSequence finds a sequence that starts inside a broken match",
          "aaab",
          {step(K::ReadToSequence, {"aab"}, "'a'")},
          endOfFlow,
          0},
-        {"readToSequence of a sequence that overlaps itself", "abababc!",
-         {step(K::ReadToSequence, {"ababc"}, "'ab'")}, "'!'", 0},
-        {"readToSequence of CR LF after a lone CR", "x\r\r\ny\r\n",
+        {"readToSequence of a sequence that overlaps itself",
+         "abababc!",
+         {step(K::ReadToSequence, {"ababc"}, "'ab'")},
+         "'!'",
+         0},
+        {"readToSequence of CR LF after a lone CR",
+         "x\r\r\ny\r\n",
          {step(K::ReadToSequenceString, {"\r\n"}, "'x\\r'"), step(K::ReadToSequenceText, {"\r\n"}, "'y'")},
-         endOfFlow, 2},
-        {"readToSequence restarts at the longest prefix that fits", "aabaabaaab",
-         {step(K::ReadToSequence, {"aabaaab"}, "'aab'")}, endOfFlow, 0},
+         endOfFlow,
+         2},
+        {"readToSequence restarts at the longest prefix that fits",
+         "aabaabaaab",
+         {step(K::ReadToSequence, {"aabaaab"}, "'aab'")},
+         endOfFlow,
+         0},
         {"readToSequence", "xxaby", {step(K::ReadToSequence, {"ab"}, "'xx'")}, "'y'", 0},
         {"readToSequence, 0-ended form", "xxaby", {step(K::ReadToSequenceText, {"ab"}, "'xx'")}, "'y'", 0},
         {"readToSequence, string form", "xxaby", {step(K::ReadToSequenceString, {"ab"}, "'xx'")}, "'y'", 0},
-        {"readToSequence after a broken match", "aabaab!", {step(K::ReadToSequence, {"aab"}, "''")}, "'a'", 0},
-        {"readToSequence keeps a broken partial match", "abxab\nc",
-         {step(K::ReadToSequence, {"ab\n"}, "'abx'")}, "'c'", 1},
-        {"readToSequence with an empty sequence", "ab", {step(K::ReadToSequence, {""}, badArgument)}, "'a'", 0},
+        {"readToSequence after a broken match",
+         "aabaab!",
+         {step(K::ReadToSequence, {"aab"}, "''")},
+         "'a'",
+         0},
+        {"readToSequence keeps a broken partial match",
+         "abxab\nc",
+         {step(K::ReadToSequence, {"ab\n"}, "'abx'")},
+         "'c'",
+         1},
+        {"readToSequence with an empty sequence",
+         "ab",
+         {step(K::ReadToSequence, {""}, badArgument)},
+         "'a'",
+         0},
         {"readToSequence, 0-ended, empty", "ab", {step(K::ReadToSequenceText, {""}, badArgument)}, "'a'", 0},
         {"readToSequence, string, empty", "ab", {step(K::ReadToSequenceString, {""}, badArgument)}, "'a'", 0},
-        {"readToAny: on a tie the earlier sequence wins", "xab", {step(K::ReadToAny, {"ab", "b"}, "'x'")}, endOfFlow, 0},
+        {"readToAny: on a tie the earlier sequence wins",
+         "xab",
+         {step(K::ReadToAny, {"ab", "b"}, "'x'")},
+         endOfFlow,
+         0},
         {"readToAny: list form", "xab", {step(K::ReadToAnyList, {"b", "ab"}, "'xa'")}, endOfFlow, 0},
-        {"readToAny: the sequence completed first wins", "x-yz:w",
-         {step(K::ReadToAny, {"yz:", "-y"}, "'x'")}, "'z'", 0},
-        {"readToAny: each sequence restarts on its own", "aaab!c", {step(K::ReadToAny, {"aab", "b!"}, "'a'")}, "'!'", 0},
-        {"readToAny: a sequence that overlaps itself", "ababac-",
-         {step(K::ReadToAnyList, {"xyz", "abac"}, "'ab'")}, "'-'", 0},
-        {"readToAny: the earlier of two occurrences wins over the order", "aab-aa",
-         {step(K::ReadToAny, {"aa-", "ab"}, "'a'")}, "'-'", 0},
+        {"readToAny: the sequence completed first wins",
+         "x-yz:w",
+         {step(K::ReadToAny, {"yz:", "-y"}, "'x'")},
+         "'z'",
+         0},
+        {"readToAny: each sequence restarts on its own",
+         "aaab!c",
+         {step(K::ReadToAny, {"aab", "b!"}, "'a'")},
+         "'!'",
+         0},
+        {"readToAny: a sequence that overlaps itself",
+         "ababac-",
+         {step(K::ReadToAnyList, {"xyz", "abac"}, "'ab'")},
+         "'-'",
+         0},
+        {"readToAny: the earlier of two occurrences wins over the order",
+         "aab-aa",
+         {step(K::ReadToAny, {"aa-", "ab"}, "'a'")},
+         "'-'",
+         0},
         {"readToAny with no sequence", "ab", {step(K::ReadToAny, {}, badArgument)}, "'a'", 0},
         {"readToAny with an empty list", "ab", {step(K::ReadToAnyList, {}, badArgument)}, "'a'", 0},
         {"readToAny with one empty member", "ab", {step(K::ReadToAny, {"a", ""}, badArgument)}, "'a'", 0},
-        {"readToAny, list with one empty member", "ab", {step(K::ReadToAnyList, {"", "b"}, badArgument)}, "'a'", 0},
+        {"readToAny, list with one empty member",
+         "ab",
+         {step(K::ReadToAnyList, {"", "b"}, badArgument)},
+         "'a'",
+         0},
         {"readToAny to the end", "ab\n", {step(K::ReadToAny, {"x", "yz"}, endOfFlow)}, endOfFlow, 1},
         {"readTo", "key:v", {unitStep(K::ReadTo, ':', "'key'")}, "'v'", 0},
         {"readTo to the end", "key", {unitStep(K::ReadTo, ':', endOfFlow)}, endOfFlow, 0},
         {"readTo a line feed counts it", "a\nb", {unitStep(K::ReadTo, '\n', "'a'")}, "'b'", 1},
-        {"matchSequence that fails gives everything back", "abx", {step(K::MatchSequence, {"abd"}, "0")}, "'a'", 0},
-        {"matchSequence that fails restores the line count", "a\nx",
-         {step(K::MatchSequenceString, {"a\nd"}, "0")}, "'a'", 0},
+        {"matchSequence that fails gives everything back",
+         "abx",
+         {step(K::MatchSequence, {"abd"}, "0")},
+         "'a'",
+         0},
+        {"matchSequence that fails restores the line count",
+         "a\nx",
+         {step(K::MatchSequenceString, {"a\nd"}, "0")},
+         "'a'",
+         0},
         {"matchSequence", "a\nd!", {step(K::MatchSequence, {"a\nd"}, "1")}, "'!'", 1},
         {"matchSequence of the empty sequence", "ab", {step(K::MatchSequenceString, {""}, "0")}, "'a'", 0},
         {"matchSequence at the end", "ab", {step(K::MatchSequence, {"abc"}, endOfFlow)}, endOfFlow, 0},
         {"matchAny: a prefix wins", "abde", {step(K::MatchAny, {"ab", "abd"}, "1")}, "'d'", 0},
         {"matchAny: the second", "abx", {step(K::MatchAnyList, {"abd", "ab"}, "2")}, "'x'", 0},
-        {"matchAny: none gives everything back", "ab\nx", {step(K::MatchAny, {"ab\nd", "ab\ny", "b"}, "0")}, "'a'", 0},
-        {"matchAny among many sequences", "aq9",
+        {"matchAny: none gives everything back",
+         "ab\nx",
+         {step(K::MatchAny, {"ab\nd", "ab\ny", "b"}, "0")},
+         "'a'",
+         0},
+        {"matchAny among many sequences",
+         "aq9",
          {step(K::MatchAnyList, {"q1", "q2", "q3", "q4", "q5", "q6", "q7", "q8", "aq8", "aq9", "aqx"}, "10")},
-         endOfFlow, 0},
-        {"readToAny among many sequences", "xxq9q",
-         {step(K::ReadToAny, {"q1", "q2", "q3", "q4", "q5", "q6", "q7", "q8", "9q", "q0"}, "'xxq'")}, endOfFlow, 0},
+         endOfFlow,
+         0},
+        {"readToAny among many sequences",
+         "xxq9q",
+         {step(K::ReadToAny, {"q1", "q2", "q3", "q4", "q5", "q6", "q7", "q8", "9q", "q0"}, "'xxq'")},
+         endOfFlow,
+         0},
         {"matchAny: only empty sequences", "ab", {step(K::MatchAny, {"", ""}, "0")}, "'a'", 0},
         {"matchAny: no sequence", "", {step(K::MatchAny, {}, "0")}, endOfFlow, 0},
         {"matchAny at the end", "a", {step(K::MatchAnyList, {"ab"}, endOfFlow)}, endOfFlow, 0},
@@ -174,7 +242,11 @@ const std::vector<Case>& cases() {
         {"readSpan, counted form", "12a", {step(K::ReadSpanCounted, {"0123456789"}, "'12'")}, "'a'", 0},
         {"readSpan on an empty flow", "", {step(K::ReadSpan, {"0123456789"}, "''")}, endOfFlow, 0},
         {"readSpan with an empty set", "ab", {step(K::ReadSpanText, {""}, "''")}, "'a'", 0},
-        {"readSpan of white space over lines", " \n \tx", {step(K::ReadSpan, {" \t\n"}, "' \\n \\t'")}, "'x'", 1},
+        {"readSpan of white space over lines",
+         " \n \tx",
+         {step(K::ReadSpan, {" \t\n"}, "' \\n \\t'")},
+         "'x'",
+         1},
     };
     return all;
 }
@@ -240,7 +312,8 @@ TYPED_TEST(TextReaderTest, CasesOverAFlowOfSingleUnits) {
 
 TYPED_TEST(TextReaderTest, CasesDoNotDependOnHowTheFlowCutsItsBlocks) {
     using T = TypeParam;
-    const BlockEnd ends[] = {BlockEnd::ReturnsEmpty, BlockEnd::RaisesEndOfFlow, BlockEnd::RaisesEndOfFlowAtRandom};
+    const BlockEnd ends[] = {BlockEnd::ReturnsEmpty, BlockEnd::RaisesEndOfFlow,
+                             BlockEnd::RaisesEndOfFlowAtRandom};
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         for (const Case& c : cases()) {
@@ -271,7 +344,6 @@ TYPED_TEST(TextReaderTest, CasesStraddlingTheRefill) {
         }
     }
 }
-
 
 TYPED_TEST(TextReaderTest, LineCountFollowsTheLineFeedsHandedOutAndGivenBack) {
     using T = TypeParam;
@@ -344,21 +416,26 @@ TYPED_TEST(TextReaderTest, TheInnerFlowIsReadInWholeBlocksOnlyWhenTheStackIsEmpt
     auto run = [&](TextReader<T>& reader, RequestRecordingIFlow<T>& source) {
         std::vector<Counts> seen;
         reader.readUnit();
-        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        seen.push_back(
+            {static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
         std::vector<T> dest(block);
         unsigned got = 0;
         reader.readUnits(block - 1, dest.data(), got);
-        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        seen.push_back(
+            {static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
         reader.unread(T('u'));
         reader.unread(T('v'));
         EXPECT_EQ(reader.readUnit(), T('v'));
         EXPECT_EQ(reader.readUnit(), T('u'));
-        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        seen.push_back(
+            {static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
         reader.readUnit();
-        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        seen.push_back(
+            {static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
         while (reader.getLine()) {
         }
-        seen.push_back({static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
+        seen.push_back(
+            {static_cast<unsigned>(source.requests.size()), source.unitReads(), reader.pushBackCapacity()});
         return seen;
     };
     RequestRecordingIFlow<T> exactSource(text);
@@ -456,7 +533,8 @@ TYPED_TEST(WideTextReaderTest, OnlyTheUnitTenIsALineFeed) {
         ScriptedIFlow<T> source(text);
         std::unique_ptr<TextReader<T>> reader =
             hooked ? std::make_unique<HookedReader<T>>(&source) : std::make_unique<TextReader<T>>(&source);
-        EXPECT_EQ(contentOf(*reader->readTo(T(':'))), (std::vector<T>{T('a'), wideFeed, T(0x0A00), wideColon}));
+        EXPECT_EQ(contentOf(*reader->readTo(T(':'))),
+                  (std::vector<T>{T('a'), wideFeed, T(0x0A00), wideColon}));
         EXPECT_EQ(reader->lineCount(), 0);
         EXPECT_EQ(contentOf(*reader->getLine()), (std::vector<T>{T('b'), T(10)}));
         EXPECT_EQ(reader->lineCount(), 1);
@@ -588,12 +666,14 @@ TYPED_TEST(TextReaderTest, AFailureOfTheInnerFlowLosesNoUnit) {
                     // already; a long filler is for the full block only.
                     if (skip > 0 && maxChunk != block) continue;
                     for (const bool hooked : {false, true}) {
-                        SCOPED_TRACE("skip " + std::to_string(skip) + ", failure at " + std::to_string(fault) +
-                                     ", blocks of up to " + std::to_string(maxChunk) + (hooked ? ", hooked" : ""));
+                        SCOPED_TRACE("skip " + std::to_string(skip) + ", failure at " +
+                                     std::to_string(fault) + ", blocks of up to " + std::to_string(maxChunk) +
+                                     (hooked ? ", hooked" : ""));
                         ChunkedIFlow<T> source(text, fault + maxChunk, BlockEnd::ReturnsEmpty, maxChunk);
                         source.failAt({skip + fault});
-                        std::unique_ptr<TextReader<T>> reader = hooked ? std::make_unique<HookedReader<T>>(&source)
-                                                                       : std::make_unique<TextReader<T>>(&source);
+                        std::unique_ptr<TextReader<T>> reader =
+                            hooked ? std::make_unique<HookedReader<T>>(&source)
+                                   : std::make_unique<TextReader<T>>(&source);
                         unsigned failures = start(*reader);
                         Outcome<T> seen = perform(*reader, o);
                         while (seen.form == Outcome<T>::Raised && seen.value == IOException::IoError) {
@@ -656,8 +736,10 @@ TYPED_TEST(TextReaderTest, NullTextsCountAsEmpty) {
     TextReader<T> reader(&source);
     const int bad = IOException::BadArgument;
     EXPECT_TRUE(raises(SourceFile::textfilter, bad, [&] { reader.readToSequence(nullptr, 3); }));
-    EXPECT_TRUE(raises(SourceFile::textfilter, bad, [&] { reader.readToSequence(static_cast<const T*>(nullptr)); }));
-    EXPECT_TRUE(raises(SourceFile::textfilter, bad, [&] { reader.readToAny(static_cast<const T* const*>(nullptr)); }));
+    EXPECT_TRUE(
+        raises(SourceFile::textfilter, bad, [&] { reader.readToSequence(static_cast<const T*>(nullptr)); }));
+    EXPECT_TRUE(raises(SourceFile::textfilter, bad,
+                       [&] { reader.readToAny(static_cast<const T* const*>(nullptr)); }));
     String<T> b = stringOf<T>("b");
     LinkList<String<T>> withNull;
     withNull.append(&b);

@@ -94,10 +94,14 @@ std::string unitsText(const std::vector<T>& units) {
 template <class T>
 std::string describe(const Outcome<T>& o) {
     switch (o.form) {
-    case Outcome<T>::Text: return "'" + unitsText(o.text) + "'" + (o.value != 0 ? " at the end" : "");
-    case Outcome<T>::None: return "none";
-    case Outcome<T>::Raised: return "raises " + std::to_string(o.value);
-    case Outcome<T>::Value: break;
+        case Outcome<T>::Text:
+            return "'" + unitsText(o.text) + "'" + (o.value != 0 ? " at the end" : "");
+        case Outcome<T>::None:
+            return "none";
+        case Outcome<T>::Raised:
+            return "raises " + std::to_string(o.value);
+        case Outcome<T>::Value:
+            break;
     }
     return std::to_string(o.value);
 }
@@ -126,7 +130,9 @@ public:
     const List<String<T>>& list() const { return list_; }
     const T* text() const { return pointers_.front(); }
     const T* units() const { return zeroEnded_.empty() ? nullptr : zeroEnded_.front().data(); }
-    unsigned length() const { return zeroEnded_.empty() ? 0 : static_cast<unsigned>(zeroEnded_.front().size() - 1); }
+    unsigned length() const {
+        return zeroEnded_.empty() ? 0 : static_cast<unsigned>(zeroEnded_.front().size() - 1);
+    }
     const String<T>& string() const { return strings_.empty() ? empty_ : *strings_.front(); }
 
 private:
@@ -177,71 +183,112 @@ Outcome<T> perform(Reader& reader, const Op<T>& op) {
     Outcome<T> o;
     try {
         switch (op.kind) {
-        case Kind::ReadUnit: o = valueOutcome<T>(static_cast<long long>(reader.readUnit())); break;
-        case Kind::ReadUnits: {
-            std::vector<T> dest(static_cast<unsigned>(op.n));
-            unsigned got = 0;
-            try {
-                reader.readUnits(static_cast<unsigned>(op.n), dest.data(), got);
-            } catch (const IOException& e) {
-                // The count of units stored must be right also when it raises.
-                o.form = Outcome<T>::Raised;
-                o.value = e.code;
+            case Kind::ReadUnit:
+                o = valueOutcome<T>(static_cast<long long>(reader.readUnit()));
+                break;
+            case Kind::ReadUnits: {
+                std::vector<T> dest(static_cast<unsigned>(op.n));
+                unsigned got = 0;
+                try {
+                    reader.readUnits(static_cast<unsigned>(op.n), dest.data(), got);
+                } catch (const IOException& e) {
+                    // The count of units stored must be right also when it raises.
+                    o.form = Outcome<T>::Raised;
+                    o.value = e.code;
+                    o.text.assign(dest.begin(), dest.begin() + got);
+                    o.lines = reader.lineCount();
+                    return o;
+                }
+                o.form = Outcome<T>::Text;
                 o.text.assign(dest.begin(), dest.begin() + got);
+                break;
+            }
+            case Kind::Unread:
+                reader.unread(op.unit);
+                break;
+            case Kind::SetLineCount:
+                reader.setLineCount(op.n);
+                break;
+            case Kind::GetLine:
+                o = textOutcome(reader.getLine());
+                break;
+            case Kind::ReadTo:
+                o = textOutcome(reader.readTo(op.unit));
+                break;
+            case Kind::ReadToAny:
+                o = textOutcome(reader.readToAny(args.array()));
+                break;
+            case Kind::ReadToAnyList:
+                o = textOutcome(reader.readToAny(args.list()));
+                break;
+            case Kind::ReadToSequence:
+                o = textOutcome(reader.readToSequence(args.units(), args.length()));
+                break;
+            case Kind::ReadToSequenceText:
+                o = textOutcome(reader.readToSequence(args.text()));
+                break;
+            case Kind::ReadToSequenceString:
+                o = textOutcome(reader.readToSequence(args.string()));
+                break;
+            case Kind::MatchSequence:
+                o = valueOutcome<T>(reader.matchSequence(args.text()));
+                break;
+            case Kind::MatchSequenceString:
+                o = valueOutcome<T>(reader.matchSequence(args.string()));
+                break;
+            case Kind::MatchAny:
+                o = valueOutcome<T>(reader.matchAny(args.array()));
+                break;
+            case Kind::MatchAnyList:
+                o = valueOutcome<T>(reader.matchAny(args.list()));
+                break;
+            case Kind::MatchUnit:
+                o = valueOutcome<T>(reader.matchUnit(op.unit));
+                break;
+            case Kind::ReadRun:
+                o = textOutcome(reader.readRun(op.unit));
+                break;
+            case Kind::ReadSpan:
+                o = textOutcome(reader.readSpan(args.string()));
+                break;
+            case Kind::ReadSpanText:
+                o = textOutcome(reader.readSpan(args.text()));
+                break;
+            case Kind::ReadSpanCounted:
+                o = textOutcome(reader.readSpan(args.units(), args.length()));
+                break;
+            case Kind::GetLineInto: {
+                // The string must be left empty wherever no line is answered: its
+                // content is part of the outcome then.
+                String<T> line = givenString(op);
+                try {
+                    o = reader.getLine(line) ? textOutcome(std::make_unique<String<T>>(line))
+                                             : textOutcome<T>(nullptr);
+                } catch (const IOException& e) {
+                    o.form = Outcome<T>::Raised;
+                    o.value = e.code;
+                }
+                if (o.form != Outcome<T>::Text) o.text = flowtest::contentOf(line);
                 o.lines = reader.lineCount();
                 return o;
             }
-            o.form = Outcome<T>::Text;
-            o.text.assign(dest.begin(), dest.begin() + got);
-            break;
-        }
-        case Kind::Unread: reader.unread(op.unit); break;
-        case Kind::SetLineCount: reader.setLineCount(op.n); break;
-        case Kind::GetLine: o = textOutcome(reader.getLine()); break;
-        case Kind::ReadTo: o = textOutcome(reader.readTo(op.unit)); break;
-        case Kind::ReadToAny: o = textOutcome(reader.readToAny(args.array())); break;
-        case Kind::ReadToAnyList: o = textOutcome(reader.readToAny(args.list())); break;
-        case Kind::ReadToSequence: o = textOutcome(reader.readToSequence(args.units(), args.length())); break;
-        case Kind::ReadToSequenceText: o = textOutcome(reader.readToSequence(args.text())); break;
-        case Kind::ReadToSequenceString: o = textOutcome(reader.readToSequence(args.string())); break;
-        case Kind::MatchSequence: o = valueOutcome<T>(reader.matchSequence(args.text())); break;
-        case Kind::MatchSequenceString: o = valueOutcome<T>(reader.matchSequence(args.string())); break;
-        case Kind::MatchAny: o = valueOutcome<T>(reader.matchAny(args.array())); break;
-        case Kind::MatchAnyList: o = valueOutcome<T>(reader.matchAny(args.list())); break;
-        case Kind::MatchUnit: o = valueOutcome<T>(reader.matchUnit(op.unit)); break;
-        case Kind::ReadRun: o = textOutcome(reader.readRun(op.unit)); break;
-        case Kind::ReadSpan: o = textOutcome(reader.readSpan(args.string())); break;
-        case Kind::ReadSpanText: o = textOutcome(reader.readSpan(args.text())); break;
-        case Kind::ReadSpanCounted: o = textOutcome(reader.readSpan(args.units(), args.length())); break;
-        case Kind::GetLineInto: {
-            // The string must be left empty wherever no line is answered: its
-            // content is part of the outcome then.
-            String<T> line = givenString(op);
-            try {
-                o = reader.getLine(line) ? textOutcome(std::make_unique<String<T>>(line)) : textOutcome<T>(nullptr);
-            } catch (const IOException& e) {
-                o.form = Outcome<T>::Raised;
-                o.value = e.code;
+            case Kind::ReadLine: {
+                // Units read before a failure stay in the string.
+                String<T> s = givenString(op);
+                try {
+                    o.value = reader.readLine(s, (op.n & 1) != 0);
+                    o.form = Outcome<T>::Text;
+                } catch (const IOException& e) {
+                    o.form = Outcome<T>::Raised;
+                    o.value = e.code;
+                }
+                o.text = flowtest::contentOf(s);
+                o.lines = reader.lineCount();
+                return o;
             }
-            if (o.form != Outcome<T>::Text) o.text = flowtest::contentOf(line);
-            o.lines = reader.lineCount();
-            return o;
-        }
-        case Kind::ReadLine: {
-            // Units read before a failure stay in the string.
-            String<T> s = givenString(op);
-            try {
-                o.value = reader.readLine(s, (op.n & 1) != 0);
-                o.form = Outcome<T>::Text;
-            } catch (const IOException& e) {
-                o.form = Outcome<T>::Raised;
-                o.value = e.code;
-            }
-            o.text = flowtest::contentOf(s);
-            o.lines = reader.lineCount();
-            return o;
-        }
-        case Kind::Rewind: o = valueOutcome<T>(reader.rewind()); break;
+            case Kind::Rewind:
+                o = valueOutcome<T>(reader.rewind());
+                break;
         }
     } catch (const IOException& e) {
         o = Outcome<T>{};
@@ -373,8 +420,12 @@ public:
         if (units == nullptr || count == 0) badArgument();
         return readToAny({std::vector<T>(units, units + count)});
     }
-    std::unique_ptr<String<T>> readToSequence(const T* z) { return readToSequence(z, String<T>::zeroTerminatedLength(z)); }
-    std::unique_ptr<String<T>> readToSequence(const String<T>& s) { return readToSequence(s.data(), s.length()); }
+    std::unique_ptr<String<T>> readToSequence(const T* z) {
+        return readToSequence(z, String<T>::zeroTerminatedLength(z));
+    }
+    std::unique_ptr<String<T>> readToSequence(const String<T>& s) {
+        return readToSequence(s.data(), s.length());
+    }
 
     bool matchSequence(const std::vector<T>& sequence) {
         if (sequence.empty()) return false;
@@ -388,8 +439,12 @@ public:
         }
         return true;
     }
-    bool matchSequence(const T* z) { return matchSequence(std::vector<T>(z, z + String<T>::zeroTerminatedLength(z))); }
-    bool matchSequence(const String<T>& s) { return matchSequence(std::vector<T>(s.data(), s.data() + s.length())); }
+    bool matchSequence(const T* z) {
+        return matchSequence(std::vector<T>(z, z + String<T>::zeroTerminatedLength(z)));
+    }
+    bool matchSequence(const String<T>& s) {
+        return matchSequence(std::vector<T>(s.data(), s.data() + s.length()));
+    }
 
     std::int32_t matchAny(const std::vector<std::vector<T>>& sequences) {
         if (sequences.empty()) return 0;
@@ -436,7 +491,9 @@ public:
         }
         return make(span);
     }
-    std::unique_ptr<String<T>> readSpan(const T* z) { return readSpan(z, String<T>::zeroTerminatedLength(z)); }
+    std::unique_ptr<String<T>> readSpan(const T* z) {
+        return readSpan(z, String<T>::zeroTerminatedLength(z));
+    }
     std::unique_ptr<String<T>> readSpan(const String<T>& s) { return readSpan(s.data(), s.length()); }
 
     std::size_t remaining() const { return rest_.size(); }
@@ -444,7 +501,8 @@ public:
 private:
     static std::vector<std::vector<T>> fromArray(const T* const* array) {
         std::vector<std::vector<T>> all;
-        for (; *array != nullptr; ++array) all.emplace_back(*array, *array + String<T>::zeroTerminatedLength(*array));
+        for (; *array != nullptr; ++array)
+            all.emplace_back(*array, *array + String<T>::zeroTerminatedLength(*array));
         return all;
     }
     static std::vector<std::vector<T>> fromList(const List<String<T>>& list) {
@@ -487,7 +545,8 @@ Outcome<T> expectedOf(ModelReader<T>& model, const Op<T>& op, const Outcome<T>& 
         String<T> s = givenString(op);
         if ((op.n & 1) == 0) s.clear();
         const std::size_t kept = s.length();
-        for (const T u : model.takeForLine(seen.text.size() >= kept ? seen.text.size() - kept : 0)) s.append(u);
+        for (const T u : model.takeForLine(seen.text.size() >= kept ? seen.text.size() - kept : 0))
+            s.append(u);
         o.text = flowtest::contentOf(s);
     }
     o.lines = model.lineCount();
@@ -504,14 +563,22 @@ template <class T, class Pick>
 T pickUnit(Pick& pick, bool twoLetters = false) {
     if (twoLetters) return pick(3) == 0 ? T('b') : T('a');
     switch (pick(8)) {
-    case 0: return T('a');
-    case 1: return T('b');
-    case 2: return T('c');
-    case 3: return T(10);
-    case 4: return T(13);
-    case 5: return T(0);
-    case 6: return sizeof(T) > 1 ? static_cast<T>(0x010A) : static_cast<T>(0xFF);
-    default: return static_cast<T>(pick(256));
+        case 0:
+            return T('a');
+        case 1:
+            return T('b');
+        case 2:
+            return T('c');
+        case 3:
+            return T(10);
+        case 4:
+            return T(13);
+        case 5:
+            return T(0);
+        case 6:
+            return sizeof(T) > 1 ? static_cast<T>(0x010A) : static_cast<T>(0xFF);
+        default:
+            return static_cast<T>(pick(256));
     }
 }
 
@@ -528,10 +595,18 @@ Op<T> pickOp(Pick& pick) {
     Op<T> o{static_cast<Kind>(pick(kindCount)), T(0), 0, {}};
     o.unit = pickUnit<T>(pick);
     switch (pick(4)) {
-    case 0: o.n = static_cast<std::int32_t>(pick(4)); break;
-    case 1: o.n = static_cast<std::int32_t>(pick(40)); break;
-    case 2: o.n = static_cast<std::int32_t>(TextReader<T>::readAheadCapacity - 4 + pick(8)); break;
-    default: o.n = pick(2) == 0 ? INT32_MAX : INT32_MIN; break;
+        case 0:
+            o.n = static_cast<std::int32_t>(pick(4));
+            break;
+        case 1:
+            o.n = static_cast<std::int32_t>(pick(40));
+            break;
+        case 2:
+            o.n = static_cast<std::int32_t>(TextReader<T>::readAheadCapacity - 4 + pick(8));
+            break;
+        default:
+            o.n = pick(2) == 0 ? INT32_MAX : INT32_MIN;
+            break;
     }
     // The extremes are for setLineCount; readUnits gets a buffer of n units.
     if (o.kind == Kind::ReadUnits && (o.n < 0 || o.n > 2 * 16384)) o.n = 1;

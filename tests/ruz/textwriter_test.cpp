@@ -50,9 +50,9 @@ struct Setup {
     using Writer = W<U>;
 };
 
-using Setups = ::testing::Types<Setup<char, TextWriter>, Setup<unsigned short, TextWriter>, Setup<ULong, TextWriter>,
-                                Setup<char, DerivedWriter>, Setup<unsigned short, DerivedWriter>,
-                                Setup<ULong, DerivedWriter>>;
+using Setups = ::testing::Types<Setup<char, TextWriter>, Setup<unsigned short, TextWriter>,
+                                Setup<ULong, TextWriter>, Setup<char, DerivedWriter>,
+                                Setup<unsigned short, DerivedWriter>, Setup<ULong, DerivedWriter>>;
 
 // 0-ended units of type T, for formats and texts.
 template <CodeUnit T>
@@ -100,7 +100,9 @@ TYPED_TEST(TextWriterTest, FormattedWriteIsOneBlock) {
     EXPECT_EQ(this->print(""), 0);
     EXPECT_EQ(this->sink.blockWrites(), 2u);
 
-    EXPECT_EQ(this->print("[%5s|%-4d|%x|%.2f|%c]", z<typename TestFixture::T>("ab").data(), 42, 255u, 2.5, 'q'), 22);
+    EXPECT_EQ(
+        this->print("[%5s|%-4d|%x|%.2f|%c]", z<typename TestFixture::T>("ab").data(), 42, 255u, 2.5, 'q'),
+        22);
     EXPECT_EQ(this->sink.blockWrites(), 3u);
     EXPECT_EQ(this->sink.unitWrites(), 0u);
     EXPECT_EQ(this->written(), this->u("5x[   ab|42  |ff|2.50|q]"));
@@ -113,8 +115,8 @@ TYPED_TEST(TextWriterTest, EachConversionTakesItsType) {
     using T = typename TestFixture::T;
     std::int32_t count = -1;
     const void* pointer = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(0xbeef));
-    const std::int32_t n = this->print("%c%d%i%o%u%x%X%e%E%f%g%G%s%p%n|%d%%", 'A', -1, 2, 8u, 9u, 255u, 255u, 1.5, 2.5,
-                                       0.25, 100.0, 1e-7, z<T>("str").data(), pointer, &count, 77);
+    const std::int32_t n = this->print("%c%d%i%o%u%x%X%e%E%f%g%G%s%p%n|%d%%", 'A', -1, 2, 8u, 9u, 255u, 255u,
+                                       1.5, 2.5, 0.25, 100.0, 1e-7, z<T>("str").data(), pointer, &count, 77);
     char floats[128];
     std::snprintf(floats, sizeof floats, "%e%E%f%g%G", 1.5, 2.5, 0.25, 100.0, 1e-7);
     const std::string expected = std::string("A-12109ffFF") + floats + "str0xbeef|77%";
@@ -169,7 +171,9 @@ TYPED_TEST(TextWriterTest, FormatEndingInsideADirective) {
 // empty argument list: "%{2}d" with one argument finds no argument 2.
 TYPED_TEST(TextWriterTest, NoWriteSeesAnEarlierWritesArguments) {
     using T = typename TestFixture::T;
-    const auto nextFindsNoSecond = [this] { return this->fmtCode("%{2}d", 5) == FmtException::MissingArgument; };
+    const auto nextFindsNoSecond = [this] {
+        return this->fmtCode("%{2}d", 5) == FmtException::MissingArgument;
+    };
 
     this->print("%d", 1);
     EXPECT_TRUE(nextFindsNoSecond());

@@ -42,8 +42,8 @@ TEST(StandardStreams, WritersReachTheirStreamsAroundTheMainFunctionAndNothingIsL
     // when it stops; the runtime's streams still take its output then.
     EXPECT_EQ(run.output, moduleStarted + "plain text\nformatted has 9 units\n" + widened("w16\n", 2) +
                               widened("32\n", 4) + "last line before return\n" + moduleStopped);
-    EXPECT_EQ(run.errors, "to standard error\n" + widened("e\n", 2) + widened("e32\n", 4) + "last error line\n" +
-                              errorAfterShutDown);
+    EXPECT_EQ(run.errors, "to standard error\n" + widened("e\n", 2) + widened("e32\n", 4) +
+                              "last error line\n" + errorAfterShutDown);
 }
 
 // Standard input whose byte i is i modulo 251, so that every position of a

@@ -27,9 +27,9 @@ namespace {
 using namespace RUZ;
 
 int existingStandardFlows() {
-    const void* pointers[] = {stdinFlow,      stdoutFlow,     stderrFlow,     stdinReader8,
-                              stdinReader16,  stdinReader32,  stdoutWriter8,  stdoutWriter16,
-                              stdoutWriter32, stderrWriter8,  stderrWriter16, stderrWriter32};
+    const void* pointers[] = {stdinFlow,      stdoutFlow,    stderrFlow,     stdinReader8,
+                              stdinReader16,  stdinReader32, stdoutWriter8,  stdoutWriter16,
+                              stdoutWriter32, stderrWriter8, stderrWriter16, stderrWriter32};
     int count = 0;
     for (const void* p : pointers) count += p != nullptr;
     return count;

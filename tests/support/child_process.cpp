@@ -80,7 +80,8 @@ void runIn(const RunFiles& files, const std::string& program, const std::vector<
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const bool handles = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE;
+    const bool handles =
+        in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE;
     const bool created = handles && CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                                    nullptr, &startup, &process);
     for (HANDLE h : {in, out, err})
@@ -116,7 +117,8 @@ void runIn(const RunFiles& files, const std::string& program, const std::vector<
         const int in = open(files.input.c_str(), O_RDONLY);
         const int out = open(files.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(files.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(126);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -156,8 +158,8 @@ bool writeFileBytes(const std::string& path, const std::string& bytes) {
     return std::fclose(file) == 0 && written;
 }
 
-ChildRun runChild(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
-                  int timeoutSeconds) {
+ChildRun runChild(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& input, int timeoutSeconds) {
     ChildRun run;
     const RunFiles files;
     if (!writeFileBytes(files.input, input)) {

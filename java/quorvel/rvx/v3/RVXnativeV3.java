@@ -2,10 +2,28 @@ package quorvel.rvx.v3;
 
 /**
  * The V3 calls of the text-extraction engine through the native library
- * rvxjava. Paths and passwords are byte arrays handed to the engine
- * unchanged, in whatever encoding the engine expects. Every int result is
- * the engine's code, 0 for success, except that a page call with page 0
- * answers the number the engine reported.
+ * rvxjava.
+ *
+ * <p>Paths and passwords are byte arrays that reach the engine unchanged, in
+ * whatever encoding the engine expects, with a zero byte appended: the engine
+ * reads each up to its first zero byte. The native library copies every
+ * argument during the call and keeps no reference to any of them afterwards.
+ *
+ * <p>Every int result is the engine's code, 0 for success, except that a page
+ * call with page 0 answers the number the engine reported. Only the page calls
+ * and {@link #getRVXFileInfoV3} raise a non-zero code, as {@link RVXException};
+ * the others return it. Beside the engine's codes, every call raises
+ * {@link NullPointerException} for a null argument and
+ * {@link OutOfMemoryError} when a native copy cannot be made, before the
+ * engine is called.
+ *
+ * <p>Several threads may call at once; with the in-process library, whether
+ * the engine tolerates that is the engine's matter. The remote flavour of the
+ * library serves each call in an engine process of its own and adds three
+ * codes: -20001 (the engine's process ended during the call), -20002 (the call
+ * ran past its time limit) and -20003 (no engine process could be started);
+ * it raises {@link IllegalArgumentException} when the paths and the password
+ * of one call exceed 16 MiB together.
  */
 public final class RVXnativeV3 {
     static {
@@ -19,20 +37,86 @@ public final class RVXnativeV3 {
     static void loadLibrary() {
     }
 
+    /**
+     * Tells what kind of document a file is.
+     *
+     * @param in the document's path
+     * @return the engine's file information, a new object
+     * @throws RVXException with the engine's code when it reports an error
+     */
     public static native RVXfileInfo getRVXFileInfoV3(byte[] in) throws RVXException;
 
+    /**
+     * Writes a document's text into a file.
+     *
+     * @param in the document's path
+     * @param out the path of the file the engine writes
+     * @param info the options of the extraction
+     * @return the engine's code, 0 for success
+     */
     public static native int getTextV3(byte[] in, byte[] out, RVXTextInfo info);
 
+    /**
+     * Writes the text of one page into a file, or tells the number of pages.
+     *
+     * @param in the document's path
+     * @param out the path of the file the engine writes
+     * @param info the options of the extraction
+     * @param page the page, counted from 1; 0 asks for the number of pages
+     * @return 0 for success, or the number of pages when page is 0
+     * @throws RVXException with the engine's code when it reports an error
+     */
     public static native int getPageTextV3(byte[] in, byte[] out, RVXTextInfo info, int page)
             throws RVXException;
 
+    /**
+     * Reads a document's properties into an object. The object is filled also
+     * when the engine reports an error. The engine always receives 1 as the
+     * byte-order flag of the options here.
+     *
+     * @param in the document's path
+     * @param info the options of the extraction
+     * @param property the object whose 67 fields are set
+     * @return the engine's code, 0 for success
+     */
     public static native int getProperty(byte[] in, RVXTextInfo info, RVXProperty property);
 
+    /**
+     * Writes the text of a document protected by a password into a file.
+     *
+     * @param in the document's path
+     * @param out the path of the file the engine writes
+     * @param info the options of the extraction
+     * @param pwd the document's password
+     * @return the engine's code, 0 for success
+     */
     public static native int getPwdTextV3(byte[] in, byte[] out, RVXTextInfo info, byte[] pwd);
 
+    /**
+     * Writes the text of one page of a document protected by a password into a
+     * file, or tells the number of pages.
+     *
+     * @param in the document's path
+     * @param out the path of the file the engine writes
+     * @param info the options of the extraction
+     * @param page the page, counted from 1; 0 asks for the number of pages
+     * @param pwd the document's password
+     * @return 0 for success, or the number of pages when page is 0
+     * @throws RVXException with the engine's code when it reports an error
+     */
     public static native int getPwdPageTextV3(byte[] in, byte[] out, RVXTextInfo info, int page,
             byte[] pwd) throws RVXException;
 
+    /**
+     * Reads the properties of a document protected by a password, as
+     * {@link #getProperty} does.
+     *
+     * @param in the document's path
+     * @param info the options of the extraction
+     * @param property the object whose 67 fields are set
+     * @param pwd the document's password
+     * @return the engine's code, 0 for success
+     */
     public static native int getPwdProperty(byte[] in, RVXTextInfo info, RVXProperty property,
             byte[] pwd);
 }

@@ -11,9 +11,16 @@ public class RVXOleErr {
         initFIDs();
     }
 
+    /** The level number. */
     public Integer LevNum;
+    /** The detection result. */
     public String DtctResult;
+    /** The error code. */
     public Long ErrCode;
+
+    /** Error details with every field null. */
+    public RVXOleErr() {
+    }
 
     /** Looks up the field IDs that the native library uses for this class. */
     static native void initFIDs();

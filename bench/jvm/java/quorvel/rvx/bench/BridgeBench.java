@@ -6,11 +6,7 @@ import java.io.OutputStream;
 import java.lang.management.ManagementFactory;
 import java.lang.management.ThreadMXBean;
 import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.Path;
-import java.util.ArrayList;
 import java.util.Arrays;
-import java.util.List;
 import java.util.Locale;
 
 import quorvel.rvx.v4.RVXTextInfoV4;
@@ -38,7 +34,7 @@ public final class BridgeBench {
 
     private final boolean quick;
     private final String filter;
-    private final List<String> results = new ArrayList<>();
+    private final BenchResults results = new BenchResults();
 
     private BridgeBench(boolean quick, String filter) {
         this.quick = quick;
@@ -64,12 +60,7 @@ public final class BridgeBench {
         BridgeBench bench = new BridgeBench(quick, filter);
         bench.textCalls();
         bench.streamCalls();
-        String json = bench.json();
-        if (out == null) {
-            System.out.print(json);
-        } else {
-            Files.writeString(Path.of(out), json);
-        }
+        bench.results.write("BridgeBench", out);
     }
 
     private static RVXTextInfoV4 textInfo() {
@@ -148,26 +139,6 @@ public final class BridgeBench {
 
     private static final Delivery FLOOR_DELIVERY = Floors::deliver;
 
-    /** Counts and drops what it is given. */
-    private static final class Discard extends OutputStream {
-        long count;
-
-        @Override
-        public void write(int b) {
-            count++;
-        }
-
-        @Override
-        public void write(byte[] b) {
-            count += b.length;
-        }
-
-        @Override
-        public void write(byte[] b, int off, int len) {
-            count += len;
-        }
-    }
-
     private void streamCalls() {
         long total = quick ? 1_000_000 : 100_000_000;
         String size = quick ? "1 MB" : "100 MB";
@@ -221,21 +192,11 @@ public final class BridgeBench {
     }
 
     private void addTime(String name, int round, long iterations, double nanosPerCall) {
-        results.add(String.format(Locale.ROOT,
-            "{\"name\": \"%s\", \"run_name\": \"%s\", \"run_type\": \"iteration\", "
-                + "\"repetition_index\": %d, \"iterations\": %d, \"cpu_time\": %.3f, \"time_unit\": \"ns\"}",
-            name, name, round, iterations, nanosPerCall));
+        results.add(name, round, iterations,
+            String.format(Locale.ROOT, "\"cpu_time\": %.3f, \"time_unit\": \"ns\"", nanosPerCall));
     }
 
     private void addRate(String name, int round, double bytesPerSecond) {
-        results.add(String.format(Locale.ROOT,
-            "{\"name\": \"%s\", \"run_name\": \"%s\", \"run_type\": \"iteration\", "
-                + "\"repetition_index\": %d, \"iterations\": 1, \"bytes_per_second\": %.1f}",
-            name, name, round, bytesPerSecond));
-    }
-
-    private String json() {
-        return "{\n  \"context\": {\"executable\": \"BridgeBench\"},\n  \"benchmarks\": [\n    "
-            + String.join(",\n    ", results) + "\n  ]\n}\n";
+        results.add(name, round, 1, String.format(Locale.ROOT, "\"bytes_per_second\": %.1f", bytesPerSecond));
     }
 }

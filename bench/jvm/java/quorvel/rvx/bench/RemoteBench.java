@@ -1,7 +1,6 @@
 package quorvel.rvx.bench;
 
 import java.io.IOException;
-import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -42,7 +41,7 @@ public final class RemoteBench {
     private final String system;
     private final boolean quick;
     private final Path data;
-    private final List<String> results = new ArrayList<>();
+    private final BenchResults results = new BenchResults();
 
     private RemoteBench(String role, boolean quick, Path data) {
         this.role = role;
@@ -80,13 +79,7 @@ public final class RemoteBench {
             bench.roundTrips();
             bench.streams();
         }
-        String json = "{\n  \"context\": {\"executable\": \"RemoteBench " + role + "\"},\n  \"benchmarks\": [\n    "
-                + String.join(",\n    ", bench.results) + "\n  ]\n}\n";
-        if (out == null) {
-            System.out.print(json);
-        } else {
-            Files.writeString(Path.of(out), json);
-        }
+        bench.results.write("RemoteBench " + role, out);
     }
 
     /** The label of this JVM's contender. */
@@ -121,10 +114,7 @@ public final class RemoteBench {
         for (int round = 0; round < values.size(); round++) {
             String figure = rate ? String.format(Locale.ROOT, "\"bytes_per_second\": %.1f", values.get(round))
                     : String.format(Locale.ROOT, "\"cpu_time\": %.1f, \"time_unit\": \"ns\"", values.get(round));
-            results.add(String.format(Locale.ROOT,
-                    "{\"name\": \"%s\", \"run_name\": \"%s\", \"run_type\": \"iteration\", "
-                            + "\"repetition_index\": %d, \"iterations\": 1, %s}",
-                    name, name, round, figure));
+            results.add(name, round, 1, figure);
         }
     }
 
@@ -159,21 +149,6 @@ public final class RemoteBench {
             List<Double> budget = new ArrayList<>();
             nanos.forEach(value -> budget.add(50_000.0));
             add(ROUND_TRIP, "peer", "budget: 50 us a call;<=1.0", budget, false);
-        }
-    }
-
-    /** Counts and drops what it is given. */
-    private static final class Discard extends OutputStream {
-        long count;
-
-        @Override
-        public void write(int b) {
-            count++;
-        }
-
-        @Override
-        public void write(byte[] b, int off, int len) {
-            count += len;
         }
     }
 
@@ -265,10 +240,7 @@ public final class RemoteBench {
     private void addDocumentRates(String caseName, String role, String label, List<Double> perSecond) {
         String name = caseName + ";" + role + ";" + label;
         for (int round = 0; round < perSecond.size(); round++) {
-            results.add(String.format(Locale.ROOT,
-                    "{\"name\": \"%s\", \"run_name\": \"%s\", \"run_type\": \"iteration\", "
-                            + "\"repetition_index\": %d, \"iterations\": 1, \"items_per_second\": %.3f}",
-                    name, name, round, perSecond.get(round)));
+            results.add(name, round, 1, String.format(Locale.ROOT, "\"items_per_second\": %.3f", perSecond.get(round)));
         }
     }
 }
