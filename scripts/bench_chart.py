@@ -19,15 +19,16 @@ import matplotlib.pyplot as plt  # noqa: E402  (after choosing the back end)
 def read_pairs(table_path):
     """(label, speed ratio) for every row of the table, in its order."""
     pairs = []
-    case = ours = ""
+    case = ours = figure = ""
     for line in open(table_path, encoding="utf-8"):
         cells = [c.strip().replace("\\<", "<") for c in line.strip().strip("|").split("|")]
         if len(cells) < 6 or not cells[5].endswith("x"):
             continue
         case = cells[0] or case
         ours = cells[1] or ours
+        figure = cells[2] or figure
         ratio = float(cells[5][:-1])
-        is_time = re.search(r"\bns$", cells[2]) is not None
+        is_time = re.search(r"\bns$", figure) is not None
         speed = 1 / ratio if is_time else ratio
         pairs.append((f"{case}\n{ours} / {cells[3]}", speed))
     return pairs
