@@ -49,17 +49,6 @@ IconvResult runIconv(const char* from, const char* to, const Bytes& in) {
     return result;
 }
 
-const char* iconvName(Encoding e) {
-    switch (e) {
-        case Encoding::Utf16LE:
-            return "UTF-16LE";
-        case Encoding::Utf16BE:
-            return "UTF-16BE";
-        default:
-            return "UTF-8";
-    }
-}
-
 CodePoints fromUtf32LE(const Bytes& bytes) {
     CodePoints points;
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
@@ -86,9 +75,9 @@ Bytes randomInput(Encoding encoding, std::mt19937& random) {
     for (unsigned i = 0; i < pieces; ++i) {
         const unsigned p = pick(random);
         if (p < 5) {
-            const Bytes valid =
-                runIconv("UTF-32LE", iconvName(encoding), toUtf32LE(randomCodePoints(pick(random), random)))
-                    .out;
+            const Bytes valid = runIconv("UTF-32LE", nameOf(encoding).c_str(),
+                                         toUtf32LE(randomCodePoints(pick(random), random)))
+                                    .out;
             const std::size_t cut = p == 0 && !valid.empty() ? valid.size() - 1 : valid.size();
             bytes.insert(bytes.end(), valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(cut));
         } else if (p < 8) {
@@ -139,8 +128,8 @@ TEST(CodecIconvTest, DecodingAgreesWithIconv) {
             SCOPED_TRACE("seed " + std::to_string(seed));
             std::mt19937 random(seed);
             const Bytes bytes = randomInput(encoding, random);
-            const IconvResult points = runIconv(iconvName(encoding), "UTF-32LE", bytes);
-            const IconvResult units = runIconv(iconvName(encoding), "UTF-16LE", bytes);
+            const IconvResult points = runIconv(nameOf(encoding).c_str(), "UTF-32LE", bytes);
+            const IconvResult units = runIconv(nameOf(encoding).c_str(), "UTF-16LE", bytes);
             ASSERT_EQ(points.stopped, units.stopped);
 
             ChunkedIFlow<char> source(charsOf(bytes), seed);
@@ -169,7 +158,7 @@ TEST(CodecIconvTest, EncodingAgreesWithIconv) {
             std::mt19937 random(seed);
             const CodePoints points =
                 randomCodePoints(std::uniform_int_distribution<unsigned>(0, 300)(random), random);
-            const Bytes expected = runIconv("UTF-32LE", iconvName(encoding), toUtf32LE(points)).out;
+            const Bytes expected = runIconv("UTF-32LE", nameOf(encoding).c_str(), toUtf32LE(points)).out;
             EXPECT_EQ(encodeInBlocks(points, encoding, ByteOrderMark::Omit, seed), expected);
             EXPECT_EQ(encodeInBlocks(utf16Of(points), encoding, ByteOrderMark::Omit, seed), expected);
 
@@ -178,7 +167,7 @@ TEST(CodecIconvTest, EncodingAgreesWithIconv) {
             units.insert(units.begin() + static_cast<std::ptrdiff_t>(random() % (units.size() + 1)),
                          static_cast<unsigned short>(surrogate(random)));
             const IconvResult partial =
-                runIconv("UTF-16LE", iconvName(encoding), utf16Bytes(units, Encoding::Utf16LE));
+                runIconv("UTF-16LE", nameOf(encoding).c_str(), utf16Bytes(units, Encoding::Utf16LE));
             BlockCollectingOFlow<char> sink;
             UtfOFilter filter(&sink, encoding, ByteOrderMark::Omit, OnMalformed::Raise);
             unsigned done = 0;
@@ -198,7 +187,7 @@ TEST(CodecIconvTest, EncodingAgreesWithIconv) {
             CodePoints badPoints = points;
             badPoints.insert(badPoints.begin() + static_cast<std::ptrdiff_t>(random() % (points.size() + 1)),
                              bad[random() % std::size(bad)]);
-            const IconvResult stopped = runIconv("UTF-32LE", iconvName(encoding), toUtf32LE(badPoints));
+            const IconvResult stopped = runIconv("UTF-32LE", nameOf(encoding).c_str(), toUtf32LE(badPoints));
             BlockCollectingOFlow<char> badSink;
             UtfOFilter badFilter(&badSink, encoding, ByteOrderMark::Omit, OnMalformed::Raise);
             EXPECT_TRUE(raises(SourceFile::codec, IOException::Malformed, [&] {

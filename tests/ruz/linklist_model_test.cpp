@@ -207,6 +207,49 @@ private:
         }
     }
 
+    // The insertions of the other list, or a stretch of it, before or after a
+    // place of this one, named by an element or by its number.
+    void insertRangeNextTo(bool after) {
+        drawCollection();
+        Item* existing = anyElement();
+        const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+        describe(existing, from, to);
+        const bool valid = from != 0 && to != 0;
+        const bool done = after ? list_.insertRangeAfter(existing, *other_, from, to)
+                                : list_.insertRangeBefore(existing, *other_, from, to);
+        const Items stretch = model_.stretch(otherModel_, from, to);
+        expectSame(done, valid && model_.insertStretch(model_.indexOf(existing), stretch, after));
+    }
+
+    void insertRangeAtNumber(bool after) {
+        drawCollection();
+        const unsigned n = anyNumber(model_.size());
+        const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
+        describe(n, from, to);
+        const bool valid = from != 0 && to != 0;
+        const bool done = after ? list_.insertRangeAfterAt(n, *other_, from, to)
+                                : list_.insertRangeAt(n, *other_, from, to);
+        expectSame(done, valid && model_.insertStretch(n, model_.stretch(otherModel_, from, to), after));
+    }
+
+    void insertAllNextTo(bool after) {
+        drawCollection();
+        Item* existing = anyElement();
+        describe(existing);
+        const unsigned n = model_.indexOf(existing);
+        const bool done =
+            after ? list_.insertAllAfter(existing, *other_) : list_.insertAllBefore(existing, *other_);
+        expectSame(done, n != 0 && model_.insertStretch(n, otherModel_, after));
+    }
+
+    void insertAllAtNumber(bool after) {
+        drawCollection();
+        const unsigned n = anyNumber(model_.size());
+        describe(n);
+        const bool done = after ? list_.insertAllAfterAt(n, *other_) : list_.insertAllAt(n, *other_);
+        expectSame(done, model_.insertStretch(n, otherModel_, after));
+    }
+
     std::vector<Operation> operationTable();
 
     std::mt19937 random_;
@@ -468,79 +511,14 @@ std::vector<ModelRun::Operation> ModelRun::operationTable() {
              expectSame(l.addAll(*other_), true);
              m.insertAt(m.size(), otherModel_);
          }},
-        {"insertRangeBefore",
-         [&] {
-             drawCollection();
-             Item* existing = anyElement();
-             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-             describe(existing, from, to);
-             const bool valid = from != 0 && to != 0;
-             expectSame(
-                 l.insertRangeBefore(existing, *other_, from, to),
-                 valid && m.insertStretch(m.indexOf(existing), m.stretch(otherModel_, from, to), false));
-         }},
-        {"insertRangeAt",
-         [&] {
-             drawCollection();
-             const unsigned n = anyNumber(m.size());
-             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-             describe(n, from, to);
-             const bool valid = from != 0 && to != 0;
-             expectSame(l.insertRangeAt(n, *other_, from, to),
-                        valid && m.insertStretch(n, m.stretch(otherModel_, from, to), false));
-         }},
-        {"insertAllBefore",
-         [&] {
-             drawCollection();
-             Item* existing = anyElement();
-             describe(existing);
-             const unsigned n = m.indexOf(existing);
-             expectSame(l.insertAllBefore(existing, *other_),
-                        n != 0 && m.insertStretch(n, otherModel_, false));
-         }},
-        {"insertAllAt",
-         [&] {
-             drawCollection();
-             const unsigned n = anyNumber(m.size());
-             describe(n);
-             expectSame(l.insertAllAt(n, *other_), m.insertStretch(n, otherModel_, false));
-         }},
-        {"insertRangeAfter",
-         [&] {
-             drawCollection();
-             Item* existing = anyElement();
-             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-             describe(existing, from, to);
-             const bool valid = from != 0 && to != 0;
-             expectSame(
-                 l.insertRangeAfter(existing, *other_, from, to),
-                 valid && m.insertStretch(m.indexOf(existing), m.stretch(otherModel_, from, to), true));
-         }},
-        {"insertRangeAfterAt",
-         [&] {
-             drawCollection();
-             const unsigned n = anyNumber(m.size());
-             const unsigned from = bound(otherModel_.size()), to = bound(otherModel_.size());
-             describe(n, from, to);
-             const bool valid = from != 0 && to != 0;
-             expectSame(l.insertRangeAfterAt(n, *other_, from, to),
-                        valid && m.insertStretch(n, m.stretch(otherModel_, from, to), true));
-         }},
-        {"insertAllAfter",
-         [&] {
-             drawCollection();
-             Item* existing = anyElement();
-             describe(existing);
-             const unsigned n = m.indexOf(existing);
-             expectSame(l.insertAllAfter(existing, *other_), n != 0 && m.insertStretch(n, otherModel_, true));
-         }},
-        {"insertAllAfterAt",
-         [&] {
-             drawCollection();
-             const unsigned n = anyNumber(m.size());
-             describe(n);
-             expectSame(l.insertAllAfterAt(n, *other_), m.insertStretch(n, otherModel_, true));
-         }},
+        {"insertRangeBefore", [&] { insertRangeNextTo(false); }},
+        {"insertRangeAt", [&] { insertRangeAtNumber(false); }},
+        {"insertAllBefore", [&] { insertAllNextTo(false); }},
+        {"insertAllAt", [&] { insertAllAtNumber(false); }},
+        {"insertRangeAfter", [&] { insertRangeNextTo(true); }},
+        {"insertRangeAfterAt", [&] { insertRangeAtNumber(true); }},
+        {"insertAllAfter", [&] { insertAllNextTo(true); }},
+        {"insertAllAfterAt", [&] { insertAllAtNumber(true); }},
         {"assignRange",
          [&] {
              drawCollection();
