@@ -217,8 +217,9 @@ private:
         const bool valid = from != 0 && to != 0;
         const bool done = after ? list_.insertRangeAfter(existing, *other_, from, to)
                                 : list_.insertRangeBefore(existing, *other_, from, to);
-        const Items stretch = model_.stretch(otherModel_, from, to);
-        expectSame(done, valid && model_.insertStretch(model_.indexOf(existing), stretch, after));
+        // The stretch exists only for valid bounds, so the model is asked only then.
+        expectSame(done, valid && model_.insertStretch(model_.indexOf(existing),
+                                                       model_.stretch(otherModel_, from, to), after));
     }
 
     void insertRangeAtNumber(bool after) {
